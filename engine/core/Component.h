@@ -1,0 +1,87 @@
+#pragma once
+// A behaviour attached to a GameObject. The engine calls the hooks below at fixed moments:
+//   Awake      once, when the component first exists on an active object (after a scene or a copy
+//              has been fully built, so fields set by the builder are in place)
+//   OnEnable   each time it becomes active and enabled
+//   Start      once, before its first Update
+//   Update     once per frame while active and enabled
+//   LateUpdate once per frame, after routines and tweens
+//   OnDisable  each time it stops being active and enabled
+//   OnDestroy  once, when destroyed (after OnDisable), if it was awoken
+// Taps released over the object's collider arrive in OnMouseUpAsButton; UI pointer events in the
+// OnPointer* hooks of components that say they handle pointers.
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class GameObject;
+class Transform;
+
+struct PointerEventData {
+    Vector2 position;           // screen pixels, origin bottom-left
+    Vector2 pressPosition;
+    GameObject* pointerPress = nullptr;  // object that received the down
+    int pointerId = 0;
+};
+
+class Component : public Object {
+public:
+    Component() = default;
+    Component(const Component& o) : Object(o), enabled_(o.enabled_) {}
+    Component& operator=(const Component&) = delete;
+    ~Component() override;
+
+    GameObject* gameObject() const { return go_; }
+    Transform* transform() const;
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool on);
+    bool isActiveAndEnabled() const;
+    bool IsDestroyRequested() const { return destroyRequested_ || destroyed_; }
+
+    template <class T> T* GetComponent() const;
+
+    RoutineHandle StartCoroutine(Routine routine);
+    void StopCoroutine(const RoutineHandle& h);
+    void StopAllCoroutines();
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    virtual void OnMouseDown() {}
+    virtual void OnMouseUp() {}
+    virtual void OnMouseUpAsButton() {}
+
+    virtual bool HandlesPointer() const { return false; }
+    virtual void OnPointerDown(const PointerEventData&) {}
+    virtual void OnPointerUp(const PointerEventData&) {}
+    virtual void OnPointerClick(const PointerEventData&) {}
+
+    virtual void OnApplicationFocus(bool focused) {}
+    virtual void OnApplicationQuit() {}
+
+    // Name of the class as the game's messages print it (e.g. "VornBase.GameManager").
+    virtual std::string TypeName() const;
+
+private:
+    friend class GameObject;
+    friend class Engine;
+    GameObject* go_ = nullptr;
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool started_ = false;
+    bool on_ = false;  // OnEnable delivered and OnDisable not yet
+    bool destroyRequested_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,167 @@
+#pragma once
+// The engine: owns objects, scenes, routines, tweens, input and the frame loop.
+// One frame, in order: pending scene load -> input -> physics -> Start/Update (creation order) ->
+// due routines (start order) -> tweens -> LateUpdate -> deferred destruction -> render.
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Tween.h"
+
+namespace engine {
+
+// A module that joins the frame loop (physics, audio, renderer). Created on first use through
+// Engine::GetSystem<T>() and called in the order the systems were created.
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    virtual void OnPhysics(float dt) {}
+    virtual void OnFrameEnd() {}   // after deferred destruction, before render
+    virtual void OnRender() {}
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Get();
+    static Engine* Current() { return current_; }
+
+    // Headless runs use a fixed frame length so that a run is repeatable.
+    static constexpr float DEFAULT_FRAME = 1.0f / 60.0f;
+    void Step(float dt = DEFAULT_FRAME) { Step(dt, dt); }
+    void Step(float gameDt, float realDt);
+    void StepFrames(int n, float dt = DEFAULT_FRAME);
+    // Steps until `seconds` of game time have passed (at least one frame).
+    void StepSeconds(double seconds, float dt = DEFAULT_FRAME);
+
+    // A clean exit: OnApplicationQuit of every component, preferences flushed.
+    void Shutdown();
+    void SetFocus(bool focused);
+
+    // While a build scope is open, Awake/OnEnable of new objects wait until it closes, so the
+    // builder can set fields and references first.
+    void BeginBuild() { ++buildDepth_; }
+    void EndBuild();
+    bool IsBuilding() const { return buildDepth_ > 0; }
+
+    RoutineScheduler& routines() { return routines_; }
+    TweenSystem& tweens() { return tweens_; }
+    InputSystem& input() { return input_; }
+
+    template <class T>
+    T& GetSystem() {
+        auto key = std::type_index(typeid(T));
+        auto it = systemIndex_.find(key);
+        if (it != systemIndex_.end()) return static_cast<T&>(*systems_[it->second]);
+        systems_.push_back(std::make_unique<T>());
+        systemIndex_[key] = systems_.size() - 1;
+        return static_cast<T&>(*systems_.back());
+    }
+    template <class T>
+    T* FindSystem() {
+        auto it = systemIndex_.find(std::type_index(typeid(T)));
+        return it == systemIndex_.end() ? nullptr : static_cast<T*>(systems_[it->second].get());
+    }
+
+    // Live components in creation order (nullptr holes are skipped).
+    const std::vector<Component*>& components() const { return components_; }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    size_t ObjectCount() const;
+
+    // Scenes.
+    void RegisterScene(const std::string& name, SceneManager::Builder b) { builders_[name] = std::move(b); }
+    bool HasScene(const std::string& name) const { return builders_.count(name) > 0; }
+    void LoadScene(const std::string& name) { pendingScene_ = name; hasPending_ = true; }
+    // Loads at once (the start of a program, tests).
+    void LoadSceneNow(const std::string& name);
+    Scene* activeScene() { return active_; }
+    Scene* dontDestroyScene() { return &ddol_; }
+    bool IsLoadPending() const { return hasPending_; }
+    const std::string& pendingScene() const { return pendingScene_; }
+
+    // Internal, used by GameObject/Component.
+    void Register(GameObject* go, std::unique_ptr<GameObject> owned);
+    void RegisterComponent(Component* c) { components_.push_back(c); }
+    void RequestDestroy(GameObject* go);
+    void RequestDestroy(Component* c);
+    void RefreshLifecycle(GameObject* go);
+    Scene* SceneForNewObjects() { return active_; }
+    void MakePersistent(GameObject* go);
+
+private:
+    void ApplyPendingSceneLoad();
+    void RunStartsAndUpdates();
+    void RunLateUpdates();
+    void ProcessDestroys();
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void Compact();
+    void Refresh(GameObject* go);
+    void CallSafely(Component* c, void (Component::*hook)(), const char* what);
+
+    static Engine* current_;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;
+    std::vector<Ref<GameObject>> pendingDestroy_;
+    std::vector<Ref<Component>> pendingDestroyComponents_;
+    std::vector<Ref<GameObject>> pendingRefresh_;
+    bool needsCompact_ = false;
+    int buildDepth_ = 0;
+    RoutineScheduler routines_;
+    TweenSystem tweens_;
+    InputSystem input_;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::map<std::type_index, size_t> systemIndex_;
+    std::map<std::string, SceneManager::Builder> builders_;
+    std::vector<std::unique_ptr<Scene>> scenes_;
+    Scene* active_ = nullptr;
+    Scene ddol_;
+    int nextSceneHandle_ = 1;
+    std::string pendingScene_;
+    bool hasPending_ = false;
+};
+
+// RAII build scope: objects made inside get Awake/OnEnable when the scope closes.
+class BuildScope {
+public:
+    BuildScope() { Engine::Get().BeginBuild(); }
+    ~BuildScope() { Engine::Get().EndBuild(); }
+    BuildScope(const BuildScope&) = delete;
+    BuildScope& operator=(const BuildScope&) = delete;
+};
+
+// The live component of a type across the loaded scenes (active objects only unless asked).
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+    for (Component* c : Engine::Get().components()) {
+        if (!c) continue;
+        if (auto* t = dynamic_cast<T*>(c)) {
+            if (c->IsAlive() && c->gameObject() && !c->gameObject()->IsDestroyRequested() &&
+                (includeInactive || c->gameObject()->activeInHierarchy()))
+                return t;
+        }
+    }
+    return nullptr;
+}
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+    std::vector<T*> out;
+    for (Component* c : Engine::Get().components()) {
+        if (!c) continue;
+        if (auto* t = dynamic_cast<T*>(c))
+            if (c->IsAlive() && c->gameObject() && (includeInactive || c->gameObject()->activeInHierarchy())) out.push_back(t);
+    }
+    return out;
+}
+
+}  // namespace engine
