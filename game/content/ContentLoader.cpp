@@ -1,0 +1,516 @@
+#include "game/content/ContentLoader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+namespace VornBase {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int BAR_LETTER_SLOTS = 9;
+constexpr int MAX_OBJECTIVES = 6;  // one objective card each
+constexpr float MAX_SMALL_SIZE = 2.0f;
+
+const std::vector<std::string> ITEM_TAGS = {"Items", "Letters", "Hammer", "Special"};
+const std::vector<std::string> LEVEL_FIELDS = {"levelNum",        "secondsLevel",    "secondsFor3Stars",
+                                               "seconsFor2Stars", "levelType",       "levelItemGroups",
+                                               "levelObjectives", "levelLetters",    "specialItems"};
+
+std::string Quote(const std::string& s) { return "\"" + s + "\""; }
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+std::size_t EditDistance(const std::string& a, const std::string& b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diag = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// " (did you mean "x"?)" for a near miss, else nothing; typos are the usual cause.
+std::string Suggest(const std::string& wrong, const std::vector<std::string>& known) {
+    const std::string* best = nullptr;
+    std::size_t bestDistance = 3;
+    for (const auto& k : known) {
+        std::size_t d = EditDistance(Lower(wrong), Lower(k));
+        if (d < bestDistance) {
+            bestDistance = d;
+            best = &k;
+        }
+    }
+    if (!best || bestDistance >= std::max<std::size_t>(wrong.size(), 1)) return "";
+    return " (did you mean " + Quote(*best) + "?)";
+}
+
+std::string TypeName(const json& v) {
+    if (v.is_number_integer()) return "a whole number";
+    if (v.is_number()) return "a number with a fraction";
+    if (v.is_object() || v.is_array()) return std::string("an ") + v.type_name();
+    return std::string("a ") + v.type_name();
+}
+
+// Reads the fields of one JSON object, collecting messages under a context such as
+// "level 7 (index 6)". Fields never read count as unknown (usually a misspelt name).
+class FieldReader {
+public:
+    FieldReader(const json& object, std::string context, std::vector<std::string>& errors)
+        : object(object), context(std::move(context)), errors(errors) {}
+
+    void Fail(const std::string& message) {
+        errors.push_back(context + ": " + message);
+        failed = true;
+    }
+    bool Failed() const { return failed; }
+    // For problems reported by a nested reader.
+    void MarkFailed() { failed = true; }
+
+    const json* Find(const std::string& key, bool required) {
+        seen.push_back(key);
+        auto it = object.find(key);
+        if (it == object.end()) {
+            if (required) Fail("missing field " + Quote(key));
+            return nullptr;
+        }
+        return &*it;
+    }
+
+    void Int(const std::string& key, int& out) {
+        const json* v = Find(key, true);
+        if (!v) return;
+        if (!v->is_number_integer()) {
+            Fail(key + " must be a whole number, not " + TypeName(*v));
+            return;
+        }
+        if (v->is_number_unsigned() ? v->get<unsigned long long>() > unsigned(std::numeric_limits<int>::max())
+                                    : (v->get<long long>() > std::numeric_limits<int>::max() ||
+                                       v->get<long long>() < std::numeric_limits<int>::min())) {
+            Fail(key + " " + v->dump() + " is out of range");
+            return;
+        }
+        out = v->get<int>();
+    }
+
+    void Float(const std::string& key, float& out) {
+        const json* v = Find(key, true);
+        if (!v) return;
+        if (!v->is_number()) {
+            Fail(key + " must be a number, not " + TypeName(*v));
+            return;
+        }
+        out = v->get<float>();
+    }
+
+    void String(const std::string& key, std::string& out, bool required = true) {
+        const json* v = Find(key, required);
+        if (!v) return;
+        if (!v->is_string()) {
+            Fail(key + " must be a string, not " + TypeName(*v));
+            return;
+        }
+        out = v->get<std::string>();
+    }
+
+    void Bool(const std::string& key, bool& out, bool required) {
+        const json* v = Find(key, required);
+        if (!v) return;
+        if (!v->is_boolean()) {
+            Fail(key + " must be true or false, not " + TypeName(*v));
+            return;
+        }
+        out = v->get<bool>();
+    }
+
+    const json* Array(const std::string& key) {
+        const json* v = Find(key, true);
+        if (!v) return nullptr;
+        if (!v->is_array()) {
+            Fail(key + " must be an array, not " + TypeName(*v));
+            return nullptr;
+        }
+        return v;
+    }
+
+    void RejectUnknownFields() {
+        // A misspelt name usually stands for a field that is missing, so those are offered first.
+        std::vector<std::string> missing;
+        for (const auto& key : seen)
+            if (!object.contains(key)) missing.push_back(key);
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (std::find(seen.begin(), seen.end(), it.key()) != seen.end()) continue;
+            std::string hint = Suggest(it.key(), missing);
+            Fail("unknown field " + Quote(it.key()) + (hint.empty() ? Suggest(it.key(), seen) : hint));
+        }
+    }
+
+private:
+    const json& object;
+    std::string context;
+    std::vector<std::string>& errors;
+    std::vector<std::string> seen;
+    bool failed = false;
+};
+
+// Parses the whole text; on a syntax error says where, as an editor shows it.
+bool ParseJson(const std::string& text, const std::string& source, json& out, std::vector<std::string>& errors) {
+    try {
+        out = json::parse(text);
+        return true;
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        auto close = what.find("] ");
+        if (close != std::string::npos) what = what.substr(close + 2);
+        errors.push_back(source + ": " + what);
+        return false;
+    }
+}
+
+bool ReadFile(const std::string& path, std::string& text, std::vector<std::string>& errors) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) {
+        errors.push_back(path + ": cannot be opened (" + std::strerror(errno) + ")");
+        return false;
+    }
+    char buffer[8192];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+    bool bad = std::ferror(file) != 0;
+    std::fclose(file);
+    if (bad) {
+        errors.push_back(path + ": could not be read");
+        return false;
+    }
+    return true;
+}
+
+bool Contains(const std::vector<std::string>& list, const std::string& s) {
+    return std::find(list.begin(), list.end(), s) != list.end();
+}
+
+void CheckItem(const ItemTemplateData& item, FieldReader& in) {
+    if (item.id < 1) in.Fail("id must be 1 or more, not " + std::to_string(item.id));
+    if (item.name.empty()) in.Fail("name must not be empty");
+    if (!Contains(ITEM_TAGS, item.tag))
+        in.Fail("tag " + Quote(item.tag) + " is not one of \"Items\", \"Letters\", \"Hammer\", \"Special\"" +
+                Suggest(item.tag, ITEM_TAGS));
+    if (!Contains(ItemShapes(), item.shape))
+        in.Fail("shape " + Quote(item.shape) + " is not a shape the mesh generator builds" +
+                Suggest(item.shape, ItemShapes()));
+    std::array<float, 3> rgb{};
+    if (!ParseHexColour(item.colour, rgb)) in.Fail("colour " + Quote(item.colour) + " is not a #rrggbb colour");
+    if (!item.colour2.empty() && !ParseHexColour(item.colour2, rgb))
+        in.Fail("colour2 " + Quote(item.colour2) + " is not a #rrggbb colour");
+    if (!(item.smallSize > 0.0f && item.smallSize <= MAX_SMALL_SIZE))
+        in.Fail("smallSize " + std::to_string(item.smallSize) + " must be above 0 and at most 2");
+
+    // Letter items are found by their letter, and the mesh generator draws the name.
+    bool letterShape = item.shape == "letter";
+    if (item.tag == "Letters") {
+        if (!letterShape) in.Fail("a \"Letters\" item must have the shape \"letter\"");
+        if (item.name.size() != 1 || item.name[0] < 'A' || item.name[0] > 'Z')
+            in.Fail("a \"Letters\" item must be named by one capital letter A..Z, not " + Quote(item.name));
+    } else if (letterShape) {
+        in.Fail("the shape \"letter\" is only for \"Letters\" items");
+    }
+    if (item.tag == "Hammer" && item.shape != "hammer") in.Fail("the \"Hammer\" item must have the shape \"hammer\"");
+}
+
+std::string LevelLabel(const std::string& levelNum, std::size_t index) {
+    std::string label = levelNum.empty() ? "level" : "level " + levelNum;
+    return label + " (index " + std::to_string(index) + ")";
+}
+
+void ParseGroups(const json& array, const std::string& key, std::vector<LevelGroupData>& out, FieldReader& level,
+                 const std::string& label, std::vector<std::string>& errors) {
+    for (std::size_t k = 0; k < array.size(); ++k) {
+        const json& entry = array[k];
+        std::string where = key + "[" + std::to_string(k) + "]";
+        if (!entry.is_object()) {
+            level.Fail(where + " must be an object, not " + TypeName(entry));
+            continue;
+        }
+        FieldReader in(entry, label + ": " + where, errors);
+        LevelGroupData group;
+        in.String("levelItem", group.levelItem);
+        in.Int("levelItemQty", group.levelItemQty);
+        in.Bool("change", group.change, false);
+        in.RejectUnknownFields();
+        if (in.Failed()) level.MarkFailed();
+        out.push_back(group);
+    }
+}
+
+bool ParseLevel(const json& entry, std::size_t index, LevelData& level, std::vector<std::string>& errors) {
+    if (!entry.is_object()) {
+        errors.push_back(LevelLabel("", index) + ": must be an object, not " + TypeName(entry));
+        return false;
+    }
+    // The label is read first so that every message about this level carries it.
+    auto num = entry.find("levelNum");
+    if (num != entry.end() && num->is_string()) level.levelNum = num->get<std::string>();
+    std::string label = LevelLabel(level.levelNum, index);
+
+    FieldReader in(entry, label, errors);
+    in.String("levelNum", level.levelNum);
+    in.Int("secondsLevel", level.secondsLevel);
+    in.Int("secondsFor3Stars", level.secondsFor3Stars);
+    in.Int("seconsFor2Stars", level.seconsFor2Stars);
+    in.Int("levelType", level.levelType);
+    if (const json* a = in.Array("levelItemGroups")) ParseGroups(*a, "levelItemGroups", level.levelItemGroups, in, label, errors);
+    if (const json* a = in.Array("levelObjectives")) ParseGroups(*a, "levelObjectives", level.levelObjectives, in, label, errors);
+    if (const json* a = in.Array("levelLetters")) {
+        for (std::size_t k = 0; k < a->size(); ++k) {
+            if ((*a)[k].is_string())
+                level.levelLetters.push_back((*a)[k].get<std::string>());
+            else
+                in.Fail("levelLetters[" + std::to_string(k) + "] must be a letter's name, not " + TypeName((*a)[k]));
+        }
+    }
+    if (const json* a = in.Array("specialItems")) ParseGroups(*a, "specialItems", level.specialItems, in, label, errors);
+    in.RejectUnknownFields();
+    return !in.Failed();
+}
+
+}  // namespace
+
+const std::vector<std::string>& ItemShapes() {
+    static const std::vector<std::string> shapes = {
+        "sphere", "box",      "roundedbox", "cylinder", "cone",     "torus",  "capsule", "star",
+        "heart",  "gem",      "pyramid",    "ring",     "crescent", "cross",  "egg",     "donut",
+        "mushroom", "bottle", "cup",        "bell",     "letter",   "hammer"};
+    return shapes;
+}
+
+bool ParseHexColour(const std::string& text, std::array<float, 3>& rgb) {
+    if (text.size() != 7 || text[0] != '#') return false;
+    std::array<float, 3> parsed{};
+    for (int c = 0; c < 3; ++c) {
+        int value = 0;
+        for (int d = 1; d <= 2; ++d) {
+            char ch = text[std::size_t(c * 2 + d)];
+            int digit = (ch >= '0' && ch <= '9') ? ch - '0'
+                        : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
+                        : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
+                                                   : -1;
+            if (digit < 0) return false;
+            value = value * 16 + digit;
+        }
+        parsed[std::size_t(c)] = float(value) / 255.0f;
+    }
+    rgb = parsed;
+    return true;
+}
+
+ContentResult<ItemList> ParseItems(const std::string& text, const std::string& source) {
+    ContentResult<ItemList> result;
+    json root;
+    if (!ParseJson(text, source, root, result.errors)) return result;
+    if (!root.is_array()) {
+        result.errors.push_back(source + ": must hold an array of items, not " + TypeName(root));
+        return result;
+    }
+
+    ItemList items;
+    std::map<int, std::string> nameById;
+    std::map<std::string, std::string> nameByLowerName;
+    int hammers = 0;
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        const json& entry = root[i];
+        std::string label = "item (index " + std::to_string(i) + ")";
+        if (!entry.is_object()) {
+            result.errors.push_back(source + ": " + label + ": must be an object, not " + TypeName(entry));
+            continue;
+        }
+        auto nameField = entry.find("name");
+        if (nameField != entry.end() && nameField->is_string())
+            label = "item " + Quote(nameField->get<std::string>()) + " (index " + std::to_string(i) + ")";
+
+        ItemTemplateData item;
+        FieldReader in(entry, source + ": " + label, result.errors);
+        in.Int("id", item.id);
+        in.String("name", item.name);
+        in.String("tag", item.tag);
+        in.String("shape", item.shape);
+        in.String("colour", item.colour);
+        in.String("colour2", item.colour2, false);
+        in.Float("smallSize", item.smallSize);
+        in.RejectUnknownFields();
+        if (in.Failed()) continue;
+        CheckItem(item, in);
+
+        if (auto it = nameById.find(item.id); it != nameById.end())
+            in.Fail("id " + std::to_string(item.id) + " is already used by " + Quote(it->second));
+        else
+            nameById[item.id] = item.name;
+        if (auto it = nameByLowerName.find(Lower(item.name)); it != nameByLowerName.end())
+            in.Fail("name " + Quote(item.name) + " is already used by another item (" + Quote(it->second) + ")");
+        else
+            nameByLowerName[Lower(item.name)] = item.name;
+        if (item.tag == "Hammer" && ++hammers == 2) in.Fail("there is already a \"Hammer\" item; the game uses one");
+        items.push_back(std::move(item));
+    }
+    if (result.Ok() && hammers == 0) result.errors.push_back(source + ": no item has the tag \"Hammer\"");
+    if (result.Ok()) result.value = std::move(items);
+    return result;
+}
+
+ContentResult<ItemList> LoadItems(const std::string& path) {
+    ContentResult<ItemList> result;
+    std::string text;
+    if (!ReadFile(path, text, result.errors)) return result;
+    return ParseItems(text, path);
+}
+
+std::vector<std::string> CheckLevel(const LevelData& level, std::size_t index, const ItemList& items) {
+    std::vector<std::string> errors;
+    const std::string label = LevelLabel(level.levelNum, index);
+    auto fail = [&](const std::string& message) { errors.push_back(label + ": " + message); };
+
+    std::map<std::string, const ItemTemplateData*> byName;
+    std::vector<std::string> names;
+    for (const auto& item : items) {
+        byName[item.name] = &item;
+        names.push_back(item.name);
+    }
+
+    if (level.levelNum.empty()) fail("levelNum must not be empty");
+    if (level.levelType < LevelData::NORMAL || level.levelType > LevelData::COMBO)
+        fail("levelType " + std::to_string(level.levelType) + " is not one of 0 (normal), 1 (letters), 2 (combo)");
+
+    // Stars come from the seconds left at the win, so the thresholds must fall inside the time.
+    if (level.secondsLevel < 1) fail("secondsLevel must be 1 or more, not " + std::to_string(level.secondsLevel));
+    if (level.secondsFor3Stars >= level.secondsLevel)
+        fail("secondsFor3Stars (" + std::to_string(level.secondsFor3Stars) + ") must be below secondsLevel (" +
+             std::to_string(level.secondsLevel) + ")");
+    if (level.seconsFor2Stars >= level.secondsFor3Stars)
+        fail("seconsFor2Stars (" + std::to_string(level.seconsFor2Stars) + ") must be below secondsFor3Stars (" +
+             std::to_string(level.secondsFor3Stars) + ")");
+    if (level.seconsFor2Stars < 1) fail("seconsFor2Stars must be 1 or more, not " + std::to_string(level.seconsFor2Stars));
+
+    // Copies of each item the level puts in the play area; whatever is not a multiple of three
+    // can never leave it.
+    std::map<std::string, long long> copies;
+    auto checkGroups = [&](const std::vector<LevelGroupData>& groups, const std::string& key, int copiesPerQty,
+                           bool spawned) {
+        for (std::size_t k = 0; k < groups.size(); ++k) {
+            const auto& g = groups[k];
+            std::string where = key + "[" + std::to_string(k) + "]";
+            auto it = byName.find(g.levelItem);
+            if (it == byName.end()) {
+                fail(where + " names unknown item " + Quote(g.levelItem) + Suggest(g.levelItem, names));
+            } else if (it->second->tag == "Letters") {
+                fail(where + " names the letter " + Quote(g.levelItem) + "; letters belong in levelLetters");
+            } else if (it->second->tag == "Hammer") {
+                fail(where + " names the hammer, which the game places on its own");
+            }
+            if (g.levelItemQty < 1) fail(where + " levelItemQty must be 1 or more, not " + std::to_string(g.levelItemQty));
+            else if (spawned) copies[g.levelItem] += (long long)g.levelItemQty * copiesPerQty;
+        }
+    };
+    checkGroups(level.levelItemGroups, "levelItemGroups", 3, true);
+    checkGroups(level.levelObjectives, "levelObjectives", 3, level.levelType == LevelData::NORMAL);
+    checkGroups(level.specialItems, "specialItems", 1, true);
+    for (std::size_t k = 0; k < level.specialItems.size(); ++k) {
+        const auto& name = level.specialItems[k].levelItem;
+        long long n = copies[name];
+        if (n % 3 != 0) {
+            fail("specialItems[" + std::to_string(k) + "] makes " + std::to_string(n) + " " + Quote(name) +
+                 " in all; items leave only in threes, so " + std::to_string(n % 3) + " would stay behind");
+            copies[name] = 0;  // one message per item
+        }
+    }
+
+    const auto objectives = level.levelObjectives.size();
+    switch (level.levelType) {
+        case LevelData::NORMAL: {
+            if (objectives < 1 || objectives > MAX_OBJECTIVES)
+                fail("a normal level needs 1 to 6 levelObjectives, not " + std::to_string(objectives));
+            // Each card counts every pick of its item, so two cards for one item would share picks.
+            std::set<std::string> seenObjectives;
+            for (std::size_t k = 0; k < objectives; ++k)
+                if (!seenObjectives.insert(level.levelObjectives[k].levelItem).second)
+                    fail("levelObjectives[" + std::to_string(k) + "] repeats " +
+                         Quote(level.levelObjectives[k].levelItem));
+            break;
+        }
+        case LevelData::LETTERS:
+            if (level.levelLetters.empty()) fail("a letters level needs a word in levelLetters");
+            if (objectives > 0) fail("a letters level has no levelObjectives (it is won by its word)");
+            break;
+        case LevelData::COMBO:
+            if (level.levelItemGroups.empty()) fail("a combo level needs levelItemGroups to clear");
+            // The magnet's objectives are taken from the item groups, one per objective entry.
+            if (objectives > level.levelItemGroups.size())
+                fail("a combo level may not have more levelObjectives (" + std::to_string(objectives) +
+                     ") than levelItemGroups (" + std::to_string(level.levelItemGroups.size()) + ")");
+            break;
+        default:
+            break;
+    }
+
+    if (level.levelType != LevelData::LETTERS && !level.levelLetters.empty())
+        fail("levelLetters is only read in letters levels (levelType 1)");
+    if (level.levelLetters.size() > std::size_t(BAR_LETTER_SLOTS))
+        fail("the word has " + std::to_string(level.levelLetters.size()) + " letters; the letter row has 9 slots");
+    for (std::size_t k = 0; k < level.levelLetters.size(); ++k) {
+        const auto& name = level.levelLetters[k];
+        auto it = byName.find(name);
+        if (it == byName.end() || it->second->tag != "Letters")
+            fail("levelLetters[" + std::to_string(k) + "] " + Quote(name) + " is not a letter item");
+    }
+    return errors;
+}
+
+ContentResult<LevelList> ParseLevels(const std::string& text, const std::string& source, const ItemList& items) {
+    ContentResult<LevelList> result;
+    json root;
+    if (!ParseJson(text, source, root, result.errors)) return result;
+    if (!root.is_array()) {
+        result.errors.push_back(source + ": must hold an array of levels, not " + TypeName(root));
+        return result;
+    }
+    if (root.empty()) {
+        result.errors.push_back(source + ": holds no levels");
+        return result;
+    }
+
+    LevelList levels;
+    for (std::size_t i = 0; i < root.size(); ++i) {
+        LevelData level;
+        std::vector<std::string> errors;
+        if (ParseLevel(root[i], i, level, errors)) errors = CheckLevel(level, i, items);
+        for (auto& e : errors) result.errors.push_back(source + ": " + e);
+        levels.push_back(std::move(level));
+    }
+    if (result.Ok()) result.value = std::move(levels);
+    return result;
+}
+
+ContentResult<LevelList> LoadLevels(const std::string& path, const ItemList& items) {
+    ContentResult<LevelList> result;
+    std::string text;
+    if (!ReadFile(path, text, result.errors)) return result;
+    return ParseLevels(text, path, items);
+}
+
+}  // namespace VornBase
