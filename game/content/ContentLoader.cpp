@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/assets/MeshGen.h"
+
 namespace VornBase {
 
 namespace {
@@ -293,13 +295,7 @@ bool ParseLevel(const json& entry, std::size_t index, LevelData& level, std::vec
 
 }  // namespace
 
-const std::vector<std::string>& ItemShapes() {
-    static const std::vector<std::string> shapes = {
-        "sphere", "box",      "roundedbox", "cylinder", "cone",     "torus",  "capsule", "star",
-        "heart",  "gem",      "pyramid",    "ring",     "crescent", "cross",  "egg",     "donut",
-        "mushroom", "bottle", "cup",        "bell",     "letter",   "hammer"};
-    return shapes;
-}
+const std::vector<std::string>& ItemShapes() { return engine::MeshGen::ShapeNames(); }
 
 bool ParseHexColour(const std::string& text, std::array<float, 3>& rgb) {
     if (text.size() != 7 || text[0] != '#') return false;

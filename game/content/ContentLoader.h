@@ -16,7 +16,7 @@ namespace VornBase {
 using ItemList = std::vector<ItemTemplateData>;
 using LevelList = std::vector<LevelData>;
 
-// Shapes the procedural mesh generator builds.
+// Shapes the procedural mesh generator builds; the names items.json may use.
 const std::vector<std::string>& ItemShapes();
 
 // "#rrggbb" to red, green, blue in 0..1; false (and rgb untouched) for anything else.
