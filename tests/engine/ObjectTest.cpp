@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+using namespace engine;
+
+namespace {
+std::vector<std::string> g_calls;
+
+struct Probe : Component {
+    std::string tag;
+    int value = 0;
+    void Awake() override { g_calls.push_back(tag + ".Awake(" + std::to_string(value) + ")"); }
+    void OnEnable() override { g_calls.push_back(tag + ".OnEnable"); }
+    void Start() override { g_calls.push_back(tag + ".Start"); }
+    void Update() override { g_calls.push_back(tag + ".Update"); }
+    void LateUpdate() override { g_calls.push_back(tag + ".LateUpdate"); }
+    void OnDisable() override { g_calls.push_back(tag + ".OnDisable"); }
+    void OnDestroy() override { g_calls.push_back(tag + ".OnDestroy"); }
+};
+
+struct Counter : Component {
+    int updates = 0;
+    void Update() override { ++updates; }
+};
+
+class ObjectTest : public ::testing::Test {
+protected:
+    void SetUp() override { g_calls.clear(); }
+    Engine eng;
+};
+}  // namespace
+
+TEST_F(ObjectTest, LifecycleOrderOfOneComponent) {
+    Probe* p;
+    {
+        BuildScope scope;
+        p = GameObject::Create("a")->AddComponent<Probe>();
+        p->tag = "a";
+    }
+    eng.Step();
+    Destroy(p->gameObject());
+    EXPECT_TRUE(p->IsAlive());  // destruction waits for the end of the frame
+    eng.Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake(0)", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate",
+                                                 "a.Update", "a.LateUpdate", "a.OnDisable", "a.OnDestroy"}));
+}
+
+TEST_F(ObjectTest, BuildScopeDelaysAwakeUntilFieldsAreSet) {
+    {
+        BuildScope scope;
+        auto* p = GameObject::Create("a")->AddComponent<Probe>();
+        p->tag = "a";
+        p->value = 7;
+        EXPECT_TRUE(g_calls.empty());
+    }
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake(7)", "a.OnEnable"}));
+}
+
+TEST_F(ObjectTest, InactiveObjectsGetNoCallsUntilActivated) {
+    auto* go = GameObject::Create("a");
+    go->SetActive(false);
+    go->AddComponent<Probe>()->tag = "a";
+    eng.StepFrames(2);
+    EXPECT_TRUE(g_calls.empty());
+    go->SetActive(true);
+    eng.Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"a.Awake(0)", "a.OnEnable", "a.Start", "a.Update", "a.LateUpdate"}));
+}
+
+TEST_F(ObjectTest, UpdatesRunInCreationOrder) {
+    {
+        BuildScope scope;
+        for (const char* n : {"x", "y", "z"}) GameObject::Create(n)->AddComponent<Probe>()->tag = n;
+    }
+    eng.Step();
+    g_calls.clear();
+    eng.Step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"x.Update", "y.Update", "z.Update", "x.LateUpdate", "y.LateUpdate", "z.LateUpdate"}));
+}
+
+TEST_F(ObjectTest, RefIsFalseOnceItsObjectIsDestroyed) {
+    auto* go = GameObject::Create("a");
+    auto* child = GameObject::Create("b", go->transform());
+    Ref<GameObject> r(go), rc(child);
+    Ref<Counter> comp(go->AddComponent<Counter>());
+    Destroy(go);
+    EXPECT_TRUE(r && rc && comp);
+    eng.Step();
+    EXPECT_FALSE(r);
+    EXPECT_FALSE(rc);  // children go with their parent
+    EXPECT_FALSE(comp);
+    EXPECT_EQ(r.get(), nullptr);
+    EXPECT_THROW(r->SetActive(true), MissingReference);
+    EXPECT_EQ(eng.ObjectCount(), 0u);
+}
+
+TEST_F(ObjectTest, InstantiateCopiesTheTreeAndComponentFields) {
+    GameObject* tmpl;
+    {
+        BuildScope s;
+        tmpl = GameObject::Create("item");
+        tmpl->tag = "Items";
+        auto* p = tmpl->AddComponent<Probe>();
+        p->tag = "t";
+        p->value = 42;
+        GameObject::Create("part", tmpl->transform())->transform()->localPosition = {0, 1, 0};
+        tmpl->SetActive(false);
+    }
+    g_calls.clear();
+    tmpl->SetActive(true);
+    g_calls.clear();
+    GameObject* copy = Instantiate(tmpl, Vector3{1, 2, 3}, Quaternion::identity());
+    ASSERT_NE(copy, tmpl);
+    EXPECT_EQ(copy->tag, "Items");
+    EXPECT_EQ(copy->GetComponent<Probe>()->value, 42);
+    EXPECT_EQ(copy->transform()->position(), (Vector3{1, 2, 3}));
+    ASSERT_EQ(copy->transform()->childCount(), 1);
+    EXPECT_EQ(copy->transform()->GetChild(0)->position(), (Vector3{1, 3, 3}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"t.Awake(42)", "t.OnEnable"}));
+}
+
+TEST_F(ObjectTest, FindObjectOfTypeSkipsInactiveAndDestroyed) {
+    auto* a = GameObject::Create("a")->AddComponent<Counter>();
+    auto* b = GameObject::Create("b")->AddComponent<Counter>();
+    EXPECT_EQ(FindObjectOfType<Counter>(), a);
+    a->gameObject()->SetActive(false);
+    EXPECT_EQ(FindObjectOfType<Counter>(), b);
+    EXPECT_EQ(FindObjectOfType<Counter>(true), a);
+    Destroy(b->gameObject());
+    EXPECT_EQ(FindObjectOfType<Counter>(), nullptr);
+    EXPECT_EQ(FindObjectOfType<Probe>(), nullptr);
+}
+
+TEST_F(ObjectTest, ExceptionInAHookIsLoggedAndTheFrameGoesOn) {
+    struct Thrower : Component {
+        void Update() override { throw std::runtime_error("boom"); }
+    };
+    GameObject::Create("t")->AddComponent<Thrower>();
+    auto* c = GameObject::Create("c")->AddComponent<Counter>();
+    std::vector<std::string> errors;
+    int tok = Log::AddListener([&](LogLevel l, const std::string& m) { if (l == LogLevel::Error) errors.push_back(m); });
+    Log::SetEchoToStderr(false);
+    eng.Step();
+    Log::SetEchoToStderr(true);
+    Log::RemoveListener(tok);
+    EXPECT_EQ(c->updates, 1);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("boom"), std::string::npos);
+}
+
+TEST_F(ObjectTest, TypeNameUsesDotsForNamespaces) {
+    auto* c = GameObject::Create("c")->AddComponent<Counter>();
+    EXPECT_NE(c->TypeName().find("Counter"), std::string::npos);
+    EXPECT_EQ(c->TypeName().find("::"), std::string::npos);
+}

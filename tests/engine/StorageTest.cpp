@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/storage/Paths.h"
+#include "engine/storage/Prefs.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+class TempDir {
+public:
+    TempDir() {
+        path = fs::temp_directory_path() / ("trinket-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(path);
+        fs::create_directories(path);
+    }
+    ~TempDir() { fs::remove_all(path); }
+    fs::path path;
+    static inline int counter = 0;
+};
+}  // namespace
+
+TEST(PrefsTest, ValuesSurviveARestartOnlyOnceFlushed) {
+    TempDir dir;
+    Paths::SetPersistentDataPath(dir.path.string());
+    PlayerPrefs::Reload();
+    PlayerPrefs::SetInt("CurrentLives", 4);
+    PlayerPrefs::SetFloat("volume", 0.5f);
+    PlayerPrefs::SetString("name", "Ana");
+    PlayerPrefs::Reload();  // a restart before any flush
+    EXPECT_FALSE(PlayerPrefs::HasKey("CurrentLives"));
+
+    PlayerPrefs::SetInt("CurrentLives", 4);
+    PlayerPrefs::SetFloat("volume", 0.5f);
+    PlayerPrefs::SetString("name", "Ana");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 4);
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume"), 0.5f);
+    EXPECT_EQ(PlayerPrefs::GetString("name"), "Ana");
+    // A key holds one kind; asking for another kind gives the default.
+    EXPECT_EQ(PlayerPrefs::GetInt("name", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetInt("missing", 9), 9);
+    PlayerPrefs::DeleteAll();
+    Paths::ResetOverrides();
+}
+
+TEST(PrefsTest, DamagedFileStartsEmptyWithoutCrashing) {
+    TempDir dir;
+    Paths::SetPersistentDataPath(dir.path.string());
+    std::ofstream(dir.path / "prefs.json") << "{not json";
+    PlayerPrefs::Reload();
+    EXPECT_FALSE(PlayerPrefs::HasKey("music"));
+    PlayerPrefs::SetInt("music", 1);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("music"), 1);
+    PlayerPrefs::DeleteAll();
+    Paths::ResetOverrides();
+}
+
+TEST(PathsTest, DataFolderFollowsOverrideThenEnvironmentThenXdg) {
+    TempDir dir;
+    Paths::ResetOverrides();
+    const char* oldEnv = std::getenv("TRINKET_DATA_DIR");
+    std::string saved = oldEnv ? oldEnv : "";
+    ::unsetenv("TRINKET_DATA_DIR");
+    ::setenv("XDG_DATA_HOME", dir.path.string().c_str(), 1);
+    EXPECT_EQ(Paths::PersistentDataPath(), (dir.path / "trinket-trio").string());
+    ::setenv("TRINKET_DATA_DIR", (dir.path / "env").string().c_str(), 1);
+    EXPECT_EQ(Paths::PersistentDataPath(), (dir.path / "env").string());
+    Paths::SetPersistentDataPath((dir.path / "flag").string());
+    EXPECT_EQ(Paths::PersistentDataPath(), (dir.path / "flag").string());
+    EXPECT_TRUE(fs::is_directory(dir.path / "flag"));
+    Paths::ResetOverrides();
+    if (oldEnv) ::setenv("TRINKET_DATA_DIR", saved.c_str(), 1);
+    else ::unsetenv("TRINKET_DATA_DIR");
+}
+
+TEST(ResourcesTest, LoadsByPathWithoutExtensionAndRefusesEscapes) {
+    TempDir dir;
+    fs::create_directories(dir.path / "LootInfo");
+    std::ofstream(dir.path / "LootInfo" / "StarsChestLoot.csv") << "a,b\n1,2\n";
+    std::ofstream(dir.path.parent_path() / "secret.txt") << "x";
+    Paths::SetContentPath(dir.path.string());
+    EXPECT_EQ(Resources::LoadText("LootInfo/StarsChestLoot").value_or(""), "a,b\n1,2\n");
+    EXPECT_FALSE(Resources::LoadText("LootInfo/Missing"));
+    EXPECT_FALSE(Resources::LoadText("../secret"));
+    EXPECT_FALSE(Resources::LoadText("/etc/passwd"));
+    fs::remove(dir.path.parent_path() / "secret.txt");
+    Paths::ResetOverrides();
+}
+
+TEST(RandomTest, IntegerRangesAreHalfOpenAndFloatRangesClosed) {
+    Random::InitState(7);
+    bool sawMin = false;
+    for (int i = 0; i < 2000; ++i) {
+        int v = Random::Range(-2, 2);
+        ASSERT_GE(v, -2);
+        ASSERT_LT(v, 2);
+        sawMin |= v == -2;
+        float f = Random::Range(-2.0f, 2.0f);
+        ASSERT_GE(f, -2.0f);
+        ASSERT_LE(f, 2.0f);
+    }
+    EXPECT_TRUE(sawMin);
+    EXPECT_EQ(Random::Range(5, 5), 5);
+    Random::InitState(42);
+    int a = Random::Range(0, 1000);
+    Random::InitState(42);
+    EXPECT_EQ(Random::Range(0, 1000), a);
+}
+
+TEST(WallClockTest, FakeClockAdvancesAndSystemClockReturns) {
+    WallClock::Set(1'700'000'000);
+    WallClock::Advance(65 * 60);
+    EXPECT_EQ(WallClock::Now(), 1'700'000'000 + 65 * 60);
+    EXPECT_EQ(WallClock::LocalNow(), WallClock::Now());
+    WallClock::UseSystemClock();
+    EXPECT_FALSE(WallClock::IsFake());
+    EXPECT_GT(WallClock::Now(), 1'700'000'000);
+}
