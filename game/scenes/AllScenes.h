@@ -1,0 +1,9 @@
+#pragma once
+// Registers every scene of the game with the engine, once per engine. The programs (window,
+// headless driver, tools) and the tests that start the whole game call this.
+
+namespace VornBase {
+
+void RegisterScenes();
+
+}  // namespace VornBase
