@@ -6,7 +6,12 @@
 #include <mutex>
 
 #define STB_TRUETYPE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
 #include <stb_truetype.h>
+#pragma GCC diagnostic pop
 
 #include "engine/core/Log.h"
 

@@ -1,0 +1,47 @@
+#include "engine/assets/ImageData.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb_image_write.h>
+#pragma GCC diagnostic pop
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void ImageData::FlipRows() {
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(rgba.begin() + static_cast<long>(y * row), rgba.begin() + static_cast<long>((y + 1) * row),
+                         rgba.begin() + static_cast<long>((height - 1 - y) * row));
+}
+
+bool ImageData::SavePng(const std::string& path) const {
+    if (Empty() || rgba.size() < static_cast<size_t>(width) * height * 4) {
+        Log::Error("[Image] nothing to write to " + path);
+        return false;
+    }
+    const std::string temp = path + ".part";
+    if (!stbi_write_png(temp.c_str(), width, height, 4, rgba.data(), width * 4)) {
+        Log::Error("[Image] cannot write " + path);
+        std::remove(temp.c_str());
+        return false;
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) {
+        Log::Error("[Image] cannot write " + path + ": " + ec.message());
+        std::remove(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,173 @@
+#include "engine/platform/Window.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+
+#include "engine/core/Input.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+int EngineKey(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_F12: return KeyCode::F12;
+        case SDLK_AC_BACK: return KeyCode::Escape;  // a phone's back button
+        default: break;
+    }
+    // Printable keys and the few controls share their ASCII codes with SDL.
+    if (k >= 0 && k < 128) return static_cast<int>(k);
+    return 0;
+}
+
+bool InitVideo(bool allowOffscreen, bool& offscreen) {
+    offscreen = false;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        offscreen = std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "offscreen";
+        return true;
+    }
+    const std::string first = SDL_GetError();
+    if (allowOffscreen) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+            offscreen = true;
+            return true;
+        }
+    }
+    Log::Error("[Window] no video: " + first);
+    return false;
+}
+}  // namespace
+
+std::unique_ptr<Window> Window::Create(const Options& options) {
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not a finger: no doubled presses
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // and a finger arrives once, as a finger
+    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    bool offscreen = false;
+    if (!InitVideo(options.allowOffscreen, offscreen)) return nullptr;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
+    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     std::max(1, options.width), std::max(1, options.height), flags);
+    if (!w) {
+        Log::Error(std::string("[Window] cannot create the window: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_GLContext ctx = SDL_GL_CreateContext(w);
+    if (!ctx) {
+        Log::Error(std::string("[Window] no OpenGL 3.3 core context: ") + SDL_GetError());
+        SDL_DestroyWindow(w);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(w, ctx);
+    // Adaptive vsync where the driver has it, plain vsync otherwise.
+    if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+
+    std::unique_ptr<Window> win(new Window());
+    win->window_ = w;
+    win->context_ = ctx;
+    win->offscreen_ = offscreen;
+    win->RefreshSize();
+    return win;
+}
+
+Window::~Window() {
+    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void Window::RefreshSize() {
+    auto* w = static_cast<SDL_Window*>(window_);
+    SDL_GetWindowSize(w, &width_, &height_);
+    SDL_GL_GetDrawableSize(w, &drawableWidth_, &drawableHeight_);
+    if (drawableWidth_ <= 0 || drawableHeight_ <= 0) {
+        drawableWidth_ = width_;
+        drawableHeight_ = height_;
+    }
+}
+
+Vector2 Window::ToScreen(Vector2 p) const {
+    const float sx = width_ > 0 ? static_cast<float>(drawableWidth_) / width_ : 1.0f;
+    const float sy = height_ > 0 ? static_cast<float>(drawableHeight_) / height_ : 1.0f;
+    return {p.x * sx, drawableHeight_ - p.y * sy};
+}
+
+std::vector<WindowEvent> Window::PollEvents() {
+    std::vector<WindowEvent> out;
+    SDL_Event e;
+    auto pointer = [&](WindowEvent::Type t, float x, float y) { out.push_back({t, {x, y}, 0, {}}); };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: out.push_back({WindowEvent::Type::Quit, {}, 0, {}}); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) {
+                    RefreshSize();
+                    out.push_back({WindowEvent::Type::Resized, {static_cast<float>(width_), static_cast<float>(height_)}, 0, {}});
+                } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                    out.push_back({WindowEvent::Type::Quit, {}, 0, {}});
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || fingerId_ >= 0) break;
+                pointerDown_ = true;
+                pointer(WindowEvent::Type::PointerDown, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || fingerId_ >= 0) break;
+                pointer(WindowEvent::Type::PointerMove, static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !pointerDown_ || fingerId_ >= 0) break;
+                pointerDown_ = false;
+                pointer(WindowEvent::Type::PointerUp, static_cast<float>(e.button.x), static_cast<float>(e.button.y));
+                break;
+            case SDL_FINGERDOWN:
+                if (fingerId_ >= 0 || pointerDown_) break;
+                fingerId_ = static_cast<long long>(e.tfinger.fingerId);
+                pointer(WindowEvent::Type::PointerDown, e.tfinger.x * width_, e.tfinger.y * height_);
+                break;
+            case SDL_FINGERMOTION:
+                if (static_cast<long long>(e.tfinger.fingerId) != fingerId_) break;
+                pointer(WindowEvent::Type::PointerMove, e.tfinger.x * width_, e.tfinger.y * height_);
+                break;
+            case SDL_FINGERUP:
+                if (static_cast<long long>(e.tfinger.fingerId) != fingerId_) break;
+                fingerId_ = -1;
+                pointer(WindowEvent::Type::PointerUp, e.tfinger.x * width_, e.tfinger.y * height_);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat) break;
+                out.push_back({e.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp, {},
+                               EngineKey(e.key.keysym.sym), SDL_GetKeyName(e.key.keysym.sym)});
+                break;
+            default: break;
+        }
+    }
+    return out;
+}
+
+void Window::SwapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+
+void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
+
+void* Window::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+
+}  // namespace engine

@@ -1,0 +1,778 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+const char* LIT_VS = R"(#version 330 core
+in vec3 aPosition; in vec3 aNormal; in vec4 aColor;
+uniform mat4 uModel, uViewProj, uLightViewProj, uNormalMatrix;
+out vec3 vNormal; out vec3 vWorld; out vec4 vColor; out vec4 vLightPos;
+void main() {
+    vec4 w = uModel * vec4(aPosition, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(uNormalMatrix) * aNormal;
+    vColor = aColor;
+    vLightPos = uLightViewProj * w;
+    gl_Position = uViewProj * w;
+})";
+
+const char* LIT_FS = R"(#version 330 core
+in vec3 vNormal; in vec3 vWorld; in vec4 vColor; in vec4 vLightPos;
+uniform vec4 uTint; uniform vec3 uLightDir; uniform vec4 uLightColor; uniform vec4 uSky; uniform vec4 uGround;
+uniform vec3 uCameraPos; uniform sampler2DShadow uShadowMap; uniform int uShadows; uniform float uShadowTexel;
+out vec4 fragColor;
+float Shadow() {
+    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    if (p.z > 1.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0) return 1.0;
+    float s = 0.0;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.5, p.z - 0.002));
+    return s / 9.0;
+}
+void main() {
+    vec3 N = normalize(vNormal);
+    if (!gl_FrontFacing) N = -N;
+    vec3 L = -normalize(uLightDir);
+    vec3 V = normalize(uCameraPos - vWorld);
+    vec4 base = vColor * uTint;
+    float sh = uShadows == 1 ? mix(0.35, 1.0, Shadow()) : 1.0;
+    // Wrapped diffuse keeps the dark side soft, like toys under a lamp.
+    float diffuse = max((dot(N, L) + 0.35) / 1.35, 0.0);
+    vec3 ambient = mix(uGround.rgb, uSky.rgb, N.y * 0.5 + 0.5);
+    vec3 H = normalize(L + V);
+    float spec = pow(max(dot(N, H), 0.0), 40.0) * 0.3 * sh;
+    float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0) * 0.2;
+    vec3 c = base.rgb * (ambient + uLightColor.rgb * diffuse * sh) + vec3(spec) + rim * uSky.rgb;
+    fragColor = vec4(min(c, vec3(1.0)), base.a);
+})";
+
+const char* DEPTH_VS = R"(#version 330 core
+in vec3 aPosition;
+uniform mat4 uModel, uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPosition, 1.0); })";
+
+const char* DEPTH_FS = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); })";
+
+// Pushes the mesh outwards in screen space, so the rim has the same width in pixels at any
+// distance.
+const char* OUTLINE_VS = R"(#version 330 core
+in vec3 aPosition; in vec3 aNormal;
+uniform mat4 uModel, uViewProj, uNormalMatrix; uniform vec2 uViewport; uniform float uWidth;
+void main() {
+    vec4 clip = uViewProj * uModel * vec4(aPosition, 1.0);
+    vec3 n = mat3(uNormalMatrix) * aNormal;
+    vec4 clipN = uViewProj * vec4(n, 0.0);
+    vec2 dir = clipN.xy;
+    float len = length(dir);
+    if (len > 1e-6) clip.xy += dir / len * uWidth * 2.0 / uViewport * clip.w;
+    gl_Position = clip;
+})";
+
+const char* OUTLINE_FS = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; })";
+
+const char* SHAPE_VS = R"(#version 330 core
+in vec3 aPosition;
+uniform vec4 uRect; uniform vec2 uViewport; uniform float uRotation;
+out vec2 vLocal;
+void main() {
+    vLocal = aPosition.xy;
+    vec2 halfSize = uRect.zw * 0.5;
+    vec2 p = (aPosition.xy - 0.5) * uRect.zw;
+    float c = cos(uRotation), s = sin(uRotation);
+    p = vec2(c * p.x - s * p.y, s * p.x + c * p.y) + uRect.xy + halfSize;
+    gl_Position = vec4(p / uViewport * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+const char* SHAPE_FS = R"(#version 330 core
+in vec2 vLocal;
+uniform vec4 uColor; uniform int uTextured; uniform int uBottomRowFirst; uniform sampler2D uTex; uniform vec2 uSize; uniform float uRadius;
+uniform int uFill; uniform float uFillAmount; uniform int uFillOrigin; uniform int uFillClockwise;
+out vec4 fragColor;
+const float TAU = 6.28318530718;
+float RoundBox(vec2 p, vec2 b, float r) {
+    vec2 q = abs(p) - b + r;
+    return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
+}
+void main() {
+    vec4 c = uColor;
+    if (uTextured == 1) c *= texture(uTex, vec2(vLocal.x, uBottomRowFirst == 1 ? vLocal.y : 1.0 - vLocal.y));
+    if (uRadius > 0.0) {
+        float r = min(uRadius, min(uSize.x, uSize.y) * 0.5);
+        float d = RoundBox((vLocal - 0.5) * uSize, uSize * 0.5, r);
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (uFill == 1) {
+        float t = uFillOrigin == 0 ? vLocal.x : 1.0 - vLocal.x;
+        if (t > uFillAmount) discard;
+    } else if (uFill == 2) {
+        float t = uFillOrigin == 0 ? vLocal.y : 1.0 - vLocal.y;
+        if (t > uFillAmount) discard;
+    } else if (uFill == 3) {
+        vec2 p = (vLocal - 0.5) * uSize;
+        float a = atan(p.y, p.x);
+        float start = uFillOrigin == 0 ? -0.25 * TAU : uFillOrigin == 1 ? 0.0 : uFillOrigin == 2 ? 0.25 * TAU : 0.5 * TAU;
+        float delta = uFillClockwise == 1 ? start - a : a - start;
+        delta = mod(delta, TAU);
+        if (uFillAmount < 1.0 && delta / TAU > uFillAmount) discard;
+    }
+    if (c.a <= 0.0) discard;
+    fragColor = c;
+})";
+
+const char* TEXT_VS = R"(#version 330 core
+in vec3 aPosition; in vec2 aUV; in vec4 aColor;
+uniform vec2 uViewport;
+out vec2 vUV; out vec4 vColor;
+void main() {
+    vUV = aUV;
+    vColor = aColor;
+    gl_Position = vec4(aPosition.xy / uViewport * 2.0 - 1.0, 0.0, 1.0);
+})";
+
+// The atlas holds distances; edges are cut at the pixel size the text is drawn at.
+const char* TEXT_FS = R"(#version 330 core
+in vec2 vUV; in vec4 vColor;
+uniform sampler2D uTex; uniform float uPixelsPerStep; uniform float uOutline; uniform vec4 uOutlineColor; uniform float uBold;
+out vec4 fragColor;
+void main() {
+    float d = texture(uTex, vUV).r;
+    float px = (d - 0.5) * uPixelsPerStep + uBold;
+    float fill = clamp(px + 0.5, 0.0, 1.0);
+    float rim = clamp(px + uOutline + 0.5, 0.0, 1.0);
+    vec4 outline = uOutline > 0.0 ? uOutlineColor : vColor;
+    float a = mix(rim * outline.a, vColor.a, fill);
+    if (a <= 0.0) discard;
+    fragColor = vec4(mix(outline.rgb, vColor.rgb, fill), a);
+})";
+
+// Inverse transpose of the upper 3x3, so normals stay perpendicular under non-uniform scale.
+Matrix4 NormalMatrix(const Matrix4& m) {
+    const float a = m.At(0, 0), b = m.At(0, 1), c = m.At(0, 2);
+    const float d = m.At(1, 0), e = m.At(1, 1), f = m.At(1, 2);
+    const float g = m.At(2, 0), h = m.At(2, 1), i = m.At(2, 2);
+    const float A = e * i - f * h, B = -(d * i - f * g), C = d * h - e * g;
+    const float D = -(b * i - c * h), E = a * i - c * g, F = -(a * h - b * g);
+    const float G = b * f - c * e, H = -(a * f - c * d), I = a * e - b * d;
+    float det = a * A + b * B + c * C;
+    if (std::fabs(det) < 1e-12f) det = 1e-12f;
+    Matrix4 r;
+    r.At(0, 0) = A / det; r.At(0, 1) = D / det; r.At(0, 2) = G / det;
+    r.At(1, 0) = B / det; r.At(1, 1) = E / det; r.At(1, 2) = H / det;
+    r.At(2, 0) = C / det; r.At(2, 1) = F / det; r.At(2, 2) = I / det;
+    // (M^-1)^T: the cofactor matrix over the determinant, laid out row for row.
+    Matrix4 t;
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) t.At(row, col) = r.At(col, row);
+    return t;
+}
+
+std::u32string Decode(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) {
+            out.push_back(U'?');
+            ++i;
+            continue;
+        }
+        char32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
+        bool ok = true;
+        for (int k = 1; k < len; ++k) {
+            const unsigned char cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 2) ok = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        out.push_back(ok ? cp : U'?');
+        i += ok ? len : 1;
+    }
+    return out;
+}
+
+ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
+}  // namespace
+
+std::unique_ptr<Renderer> Renderer::Create(gl::Loader loader) {
+    if (!gl::Load(loader)) return nullptr;
+    std::unique_ptr<Renderer> r(new Renderer());
+    if (!r->Init()) return nullptr;
+    return r;
+}
+
+bool Renderer::Init() {
+    const auto* name = gl::GetString(GL_RENDERER);
+    device_ = name ? reinterpret_cast<const char*>(name) : "unknown";
+    lit_ = Shader::Build("lit", LIT_VS, LIT_FS);
+    depth_ = Shader::Build("depth", DEPTH_VS, DEPTH_FS);
+    outline_ = Shader::Build("outline", OUTLINE_VS, OUTLINE_FS);
+    shape_ = Shader::Build("shape", SHAPE_VS, SHAPE_FS);
+    text_ = Shader::Build("text", TEXT_VS, TEXT_FS);
+    if (!lit_ || !depth_ || !outline_ || !shape_ || !text_) return false;
+
+    const float quad[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0};
+    gl::GenVertexArrays(1, &quadVao_);
+    gl::BindVertexArray(quadVao_);
+    gl::GenBuffers(1, &quadVbo_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, quadVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STATIC_DRAW);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+
+    gl::GenVertexArrays(1, &textVao_);
+    gl::BindVertexArray(textVao_);
+    gl::GenBuffers(1, &textVbo_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, textVbo_);
+    const GLsizei stride = 8 * sizeof(float);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    gl::EnableVertexAttribArray(3);
+    gl::VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(2 * sizeof(float)));
+    gl::EnableVertexAttribArray(2);
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    gl::BindVertexArray(0);
+
+    // Shadow map: depth only, compared in the shader's sampler.
+    gl::GenTextures(1, &shadowTex_);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize_, shadowSize_, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl::GenFramebuffers(1, &shadowFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    gl::DrawBuffer(GL_NONE);
+    gl::ReadBuffer(GL_NONE);
+    if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("[Renderer] no shadow map on this driver; drawing without shadows");
+        gl::DeleteFramebuffers(1, &shadowFbo_);
+        shadowFbo_ = 0;
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+
+    const unsigned char whitePixel[4] = {255, 255, 255, 255};
+    white_ = Texture::Create(1, 1, Texture::Format::RGBA8, whitePixel);
+
+    regular_ = Font::Default();
+    if (regular_) {
+        regularAtlas_ = std::make_unique<FontAtlas>(*regular_);
+        std::string boldPath = Font::DefaultPath();
+        const auto dot = boldPath.rfind(".ttf");
+        if (dot != std::string::npos) boldPath.insert(dot, "-Bold");
+        if (std::filesystem::exists(boldPath)) boldFont_ = Font::Load(boldPath);
+        if (boldFont_) boldAtlas_ = std::make_unique<FontAtlas>(*boldFont_);
+    } else {
+        Log::Warning("[Renderer] no font: texts are not drawn");
+    }
+    return true;
+}
+
+Renderer::~Renderer() {
+    if (!gl::Loaded()) return;
+    if (quadVbo_) gl::DeleteBuffers(1, &quadVbo_);
+    if (quadVao_) gl::DeleteVertexArrays(1, &quadVao_);
+    if (textVbo_) gl::DeleteBuffers(1, &textVbo_);
+    if (textVao_) gl::DeleteVertexArrays(1, &textVao_);
+    if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
+}
+
+void Renderer::BeginFrame(int width, int height, Color clear) {
+    framebuffer_ = 0;
+    width_ = std::max(1, width);
+    height_ = std::max(1, height);
+    in2D_ = false;
+    opacity_.assign(1, 1.0f);
+    clips_.clear();
+    meshes_.clear();
+    outlines_.clear();
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, width_, height_);
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    gl::DepthMask(GL_TRUE);
+    gl::StencilMask(0xFF);
+    gl::ClearColor(clear.r, clear.g, clear.b, clear.a);
+    gl::ClearDepth(1.0);
+    gl::ClearStencil(0);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Renderer::BeginFrame(RenderTarget& target, Color clear) {
+    BeginFrame(target.Width(), target.Height(), clear);
+    framebuffer_ = target.Framebuffer();
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl::Viewport(0, 0, width_, height_);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void Renderer::EndFrame() {
+    Flush3D();
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_BLEND);
+}
+
+void Renderer::SetCamera(const Matrix4& view, const Matrix4& projection, Vector3 position) {
+    view_ = view;
+    projection_ = projection;
+    cameraPos_ = position;
+}
+
+void Renderer::DrawMesh(const GpuMesh& mesh, const Matrix4& model, Color tint, bool castShadow) {
+    meshes_.push_back({&mesh, model, tint, castShadow});
+}
+
+void Renderer::DrawOutline(const GpuMesh& mesh, const Matrix4& model, Color color, float widthPixels) {
+    if (widthPixels <= 0 || color.a <= 0) return;
+    outlines_.push_back({&mesh, model, color, widthPixels});
+}
+
+void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
+    // Fit the light's box around every shadow caster.
+    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    bool any = false;
+    for (const auto& d : meshes_) {
+        if (!d.castShadow) continue;
+        const Vector3 c = d.model.MultiplyPoint(d.mesh->Center());
+        const float s = std::max({d.model.MultiplyVector({1, 0, 0}).Magnitude(), d.model.MultiplyVector({0, 1, 0}).Magnitude(),
+                                  d.model.MultiplyVector({0, 0, 1}).Magnitude()});
+        const float r = d.mesh->Radius() * s;
+        lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z - r)};
+        hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r)};
+        any = true;
+    }
+    if (!any) return;
+    const Vector3 centre = (lo + hi) * 0.5f;
+    const float radius = std::max(0.01f, (hi - lo).Magnitude() * 0.5f);
+    const Vector3 dir = light_.direction.Normalized();
+    const Quaternion rot = Matrix4::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vector3{0, 0, 1} : Vector3::up());
+    const Matrix4 view = Matrix4::View(centre - dir * (radius * 2), rot);
+    const Matrix4 proj = Matrix4::Orthographic(radius, 1.0f, radius * 0.5f, radius * 3.5f);
+    lightViewProj = proj * view;
+
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::Viewport(0, 0, shadowSize_, shadowSize_);
+    gl::DepthMask(GL_TRUE);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LESS);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(2.0f, 4.0f);
+    depth_->Use();
+    depth_->Set("uViewProj", lightViewProj);
+    for (const auto& d : meshes_) {
+        if (!d.castShadow) continue;
+        depth_->Set("uModel", d.model);
+        d.mesh->Draw();
+    }
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl::Viewport(0, 0, width_, height_);
+}
+
+void Renderer::Flush3D() {
+    if (meshes_.empty() && outlines_.empty()) return;
+    Matrix4 lightViewProj;
+    const bool shadows = light_.shadows && shadowFbo_ != 0;
+    bool haveShadow = false;
+    if (shadows) {
+        lightViewProj = Matrix4{};
+        Matrix4 before = lightViewProj;
+        RenderShadowMap(lightViewProj);
+        haveShadow = std::memcmp(before.m, lightViewProj.m, sizeof(before.m)) != 0;
+    }
+    ApplyClip();
+    gl::Disable(GL_BLEND);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::DepthMask(GL_TRUE);
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(GL_CW);  // outward faces wind clockwise on screen with this camera convention
+    const Matrix4 viewProj = projection_ * view_;
+    lit_->Use();
+    lit_->Set("uViewProj", viewProj);
+    lit_->Set("uLightViewProj", lightViewProj);
+    lit_->Set("uLightDir", light_.direction.Normalized());
+    lit_->Set("uLightColor", Color{light_.color.r * light_.intensity, light_.color.g * light_.intensity, light_.color.b * light_.intensity, 1});
+    lit_->Set("uSky", light_.sky);
+    lit_->Set("uGround", light_.ground);
+    lit_->Set("uCameraPos", cameraPos_);
+    lit_->Set("uShadows", haveShadow ? 1 : 0);
+    lit_->Set("uShadowTexel", 1.0f / shadowSize_);
+    lit_->Set("uShadowMap", 1);
+    gl::ActiveTexture(GL_TEXTURE1);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+    gl::ActiveTexture(GL_TEXTURE0);
+
+    const float opacity = opacity_.back();
+    std::vector<const MeshDraw*> clear;
+    for (const auto& d : meshes_) {
+        if (d.tint.a * opacity < 0.999f) {
+            clear.push_back(&d);
+            continue;
+        }
+        lit_->Set("uModel", d.model);
+        lit_->Set("uNormalMatrix", NormalMatrix(d.model));
+        lit_->Set("uTint", d.tint);
+        d.mesh->Draw();
+    }
+    if (!clear.empty()) {
+        // See-through meshes last, far to near, without hiding each other.
+        std::sort(clear.begin(), clear.end(), [&](const MeshDraw* a, const MeshDraw* b) {
+            return view_.MultiplyPoint(a->model.MultiplyPoint(a->mesh->Center())).z >
+                   view_.MultiplyPoint(b->model.MultiplyPoint(b->mesh->Center())).z;
+        });
+        gl::Enable(GL_BLEND);
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        gl::DepthMask(GL_FALSE);
+        for (const MeshDraw* d : clear) {
+            lit_->Set("uModel", d->model);
+            lit_->Set("uNormalMatrix", NormalMatrix(d->model));
+            lit_->Set("uTint", Color{d->tint.r, d->tint.g, d->tint.b, d->tint.a * opacity});
+            d->mesh->Draw();
+        }
+        gl::DepthMask(GL_TRUE);
+        gl::Disable(GL_BLEND);
+    }
+
+    // Outlines: mark the mesh's own pixels in the stencil, then draw the widened mesh around them.
+    if (!outlines_.empty()) {
+        gl::Enable(GL_STENCIL_TEST);
+        gl::Disable(GL_DEPTH_TEST);
+        gl::Disable(GL_CULL_FACE);
+        gl::Enable(GL_BLEND);
+        gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        for (const auto& o : outlines_) {
+            gl::StencilMask(0xFF);
+            gl::Clear(GL_STENCIL_BUFFER_BIT);
+            gl::StencilFunc(GL_ALWAYS, 1, 0xFF);
+            gl::StencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+            gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            depth_->Use();
+            depth_->Set("uViewProj", viewProj);
+            depth_->Set("uModel", o.model);
+            o.mesh->Draw();
+            gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            gl::StencilFunc(GL_NOTEQUAL, 1, 0xFF);
+            gl::StencilMask(0x00);
+            outline_->Use();
+            outline_->Set("uViewProj", viewProj);
+            outline_->Set("uModel", o.model);
+            outline_->Set("uNormalMatrix", NormalMatrix(o.model));
+            outline_->Set("uViewport", Vector2{static_cast<float>(width_), static_cast<float>(height_)});
+            outline_->Set("uWidth", o.width);
+            outline_->Set("uColor", Color{o.color.r, o.color.g, o.color.b, o.color.a * opacity});
+            o.mesh->Draw();
+        }
+        gl::StencilMask(0xFF);
+        gl::Disable(GL_STENCIL_TEST);
+        gl::Disable(GL_BLEND);
+    }
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::BindVertexArray(0);
+    meshes_.clear();
+    outlines_.clear();
+}
+
+void Renderer::ApplyClip() {
+    if (clips_.empty()) {
+        gl::Disable(GL_SCISSOR_TEST);
+        return;
+    }
+    const ScreenRect& c = clips_.back();
+    gl::Enable(GL_SCISSOR_TEST);
+    gl::Scissor(static_cast<GLint>(std::floor(c.x)), static_cast<GLint>(std::floor(c.y)), static_cast<GLsizei>(std::ceil(c.width)),
+                static_cast<GLsizei>(std::ceil(c.height)));
+}
+
+void Renderer::Bind2D() {
+    if (!in2D_) {
+        Flush3D();
+        in2D_ = true;
+    }
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Enable(GL_BLEND);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ApplyClip();
+}
+
+void Renderer::PushOpacity(float alpha) { opacity_.push_back(opacity_.back() * std::clamp(alpha, 0.0f, 1.0f)); }
+
+void Renderer::PopOpacity() {
+    if (opacity_.size() > 1) opacity_.pop_back();
+}
+
+void Renderer::PushClip(const ScreenRect& r) { clips_.push_back(clips_.empty() ? r : Intersect(clips_.back(), r)); }
+
+void Renderer::PopClip() {
+    if (!clips_.empty()) clips_.pop_back();
+}
+
+void Renderer::DrawRect(const ScreenRect& r, Color color, float cornerRadius, float rotationDeg) {
+    DrawImage(*white_, r, color, {}, cornerRadius, rotationDeg);
+}
+
+void Renderer::DrawImage(const Texture& texture, const ScreenRect& r, Color tint, const ImageFill& fill, float cornerRadius,
+                         float rotationDeg) {
+    const float alpha = tint.a * opacity_.back();
+    if (alpha <= 0 || r.width <= 0 || r.height <= 0) return;
+    if (fill.method != ImageFill::Method::None && fill.amount <= 0) return;
+    Bind2D();
+    shape_->Use();
+    shape_->Set("uRect", Color{r.x, r.y, r.width, r.height});
+    shape_->Set("uViewport", Vector2{static_cast<float>(width_), static_cast<float>(height_)});
+    shape_->Set("uRotation", rotationDeg * Mathf::Deg2Rad);
+    shape_->Set("uColor", Color{tint.r, tint.g, tint.b, alpha});
+    shape_->Set("uTextured", &texture == white_.get() ? 0 : 1);
+    shape_->Set("uBottomRowFirst", texture.BottomRowFirst() ? 1 : 0);
+    shape_->Set("uTex", 0);
+    shape_->Set("uSize", Vector2{r.width, r.height});
+    shape_->Set("uRadius", cornerRadius);
+    shape_->Set("uFill", static_cast<int>(fill.method));
+    shape_->Set("uFillAmount", std::clamp(fill.amount, 0.0f, 1.0f));
+    shape_->Set("uFillOrigin", fill.origin);
+    shape_->Set("uFillClockwise", fill.clockwise ? 1 : 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, texture.Id());
+    gl::BindVertexArray(quadVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 6);
+}
+
+FontAtlas* Renderer::AtlasFor(bool bold) {
+    if (bold && boldAtlas_) return boldAtlas_.get();
+    return regularAtlas_.get();
+}
+
+std::vector<Renderer::Line> Renderer::Layout(const std::u32string& text, FontAtlas& atlas, float scale, float maxWidth, bool wrap) {
+    std::vector<Line> lines;
+    auto advanceOf = [&](const std::u32string& s) {
+        float w = 0;
+        for (size_t i = 0; i < s.size(); ++i) {
+            w += atlas.Get(s[i]).advance * scale;
+            if (i + 1 < s.size()) w += atlas.Kern(s[i], s[i + 1]) * scale;
+        }
+        return w;
+    };
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(U'\n', start);
+        if (end == std::u32string::npos) end = text.size();
+        std::u32string para = text.substr(start, end - start);
+        if (!wrap || maxWidth <= 0) {
+            lines.push_back({para, advanceOf(para)});
+        } else {
+            std::u32string line;
+            size_t i = 0;
+            while (i <= para.size()) {
+                // Next word, with the spaces before it.
+                size_t j = i;
+                while (j < para.size() && para[j] == U' ') ++j;
+                while (j < para.size() && para[j] != U' ') ++j;
+                const std::u32string word = para.substr(i, j - i);
+                const std::u32string candidate = line + word;
+                if (!line.empty() && advanceOf(candidate) > maxWidth) {
+                    lines.push_back({line, advanceOf(line)});
+                    size_t k = 0;
+                    while (k < word.size() && word[k] == U' ') ++k;
+                    line = word.substr(k);
+                } else {
+                    line = candidate;
+                }
+                // A word wider than the line is broken between letters.
+                while (advanceOf(line) > maxWidth && line.size() > 1) {
+                    size_t cut = line.size() - 1;
+                    while (cut > 1 && advanceOf(line.substr(0, cut)) > maxWidth) --cut;
+                    lines.push_back({line.substr(0, cut), advanceOf(line.substr(0, cut))});
+                    line = line.substr(cut);
+                }
+                if (j >= para.size()) break;
+                i = j;
+            }
+            lines.push_back({line, advanceOf(line)});
+        }
+        start = end + 1;
+        if (end == text.size()) break;
+    }
+    return lines;
+}
+
+Vector2 Renderer::MeasureText(std::string_view utf8, const TextStyle& style, float maxWidth) {
+    FontAtlas* atlas = AtlasFor(style.bold);
+    if (!atlas) return {};
+    const float scale = style.size / FontAtlas::SDF_SIZE;
+    const auto lines = Layout(Decode(utf8), *atlas, scale, maxWidth, style.wrap);
+    float w = 0;
+    for (const auto& l : lines) w = std::max(w, l.width);
+    const float lineHeight = (atlas->Ascent() - atlas->Descent() + atlas->LineGap()) * scale * style.lineSpacing;
+    const float h = lines.empty() ? 0 : (atlas->Ascent() - atlas->Descent()) * scale + lineHeight * (lines.size() - 1);
+    return {w, h};
+}
+
+void Renderer::DrawText(std::string_view utf8, const ScreenRect& r, const TextStyle& style, float rotationDeg) {
+    FontAtlas* atlas = AtlasFor(style.bold);
+    const float alpha = style.color.a * opacity_.back();
+    if (!atlas || utf8.empty() || alpha <= 0) return;
+    const std::u32string text = Decode(utf8);
+    float size = style.size;
+    if (style.shrinkToFit) {
+        TextStyle probe = style;
+        while (size > style.minSize) {
+            probe.size = size;
+            const Vector2 m = MeasureText(utf8, probe, r.width);
+            if (m.x <= r.width + 0.5f && m.y <= r.height + 0.5f) break;
+            size = std::max(style.minSize, size * 0.94f);
+        }
+    }
+    const float scale = size / FontAtlas::SDF_SIZE;
+    const auto lines = Layout(text, *atlas, scale, r.width, style.wrap);
+    const float ascent = atlas->Ascent() * scale, descent = atlas->Descent() * scale;
+    const float lineHeight = (atlas->Ascent() - atlas->Descent() + atlas->LineGap()) * scale * style.lineSpacing;
+    const float blockHeight = (ascent - descent) + lineHeight * (lines.size() - 1);
+    float top = r.y + r.height;
+    if (style.vAlign == TextStyle::VAlign::Middle) top = r.y + (r.height + blockHeight) * 0.5f;
+    if (style.vAlign == TextStyle::VAlign::Bottom) top = r.y + blockHeight;
+
+    const float cx = r.x + r.width * 0.5f, cy = r.y + r.height * 0.5f;
+    const float rot = rotationDeg * Mathf::Deg2Rad, cr = std::cos(rot), sr = std::sin(rot);
+    auto place = [&](float x, float y) {
+        const float dx = x - cx, dy = y - cy;
+        return Vector2{cx + cr * dx - sr * dy, cy + sr * dx + cr * dy};
+    };
+    std::vector<float> verts;
+    const Color c{style.color.r, style.color.g, style.color.b, alpha};
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const auto& line = lines[li];
+        float x = r.x;
+        if (style.hAlign == TextStyle::HAlign::Center) x = r.x + (r.width - line.width) * 0.5f;
+        if (style.hAlign == TextStyle::HAlign::Right) x = r.x + r.width - line.width;
+        const float baseline = top - ascent - lineHeight * li;
+        for (size_t i = 0; i < line.text.size(); ++i) {
+            const auto& g = atlas->Get(line.text[i]);
+            if (g.hasBitmap) {
+                const Vector2 p0 = place(x + g.left * scale, baseline + g.bottom * scale);
+                const Vector2 p1 = place(x + g.right * scale, baseline + g.bottom * scale);
+                const Vector2 p2 = place(x + g.right * scale, baseline + g.top * scale);
+                const Vector2 p3 = place(x + g.left * scale, baseline + g.top * scale);
+                auto push = [&](Vector2 p, float u, float v) { verts.insert(verts.end(), {p.x, p.y, u, v, c.r, c.g, c.b, c.a}); };
+                push(p0, g.u0, g.v1);
+                push(p1, g.u1, g.v1);
+                push(p2, g.u1, g.v0);
+                push(p0, g.u0, g.v1);
+                push(p2, g.u1, g.v0);
+                push(p3, g.u0, g.v0);
+            }
+            x += g.advance * scale;
+            if (i + 1 < line.text.size()) x += atlas->Kern(line.text[i], line.text[i + 1]) * scale;
+        }
+    }
+    if (verts.empty()) return;
+    Bind2D();
+    text_->Use();
+    text_->Set("uViewport", Vector2{static_cast<float>(width_), static_cast<float>(height_)});
+    text_->Set("uTex", 0);
+    // Field steps to screen pixels: one step per 1/255 of the stored distance.
+    text_->Set("uPixelsPerStep", 255.0f / FontAtlas::DIST_SCALE * scale);
+    const float maxOutline = FontAtlas::PADDING * scale * 0.9f;
+    text_->Set("uOutline", style.outlineColor.a > 0 ? std::min(style.outlineWidth, maxOutline) : 0.0f);
+    text_->Set("uOutlineColor", Color{style.outlineColor.r, style.outlineColor.g, style.outlineColor.b, style.outlineColor.a * opacity_.back()});
+    text_->Set("uBold", style.bold && !boldAtlas_ ? std::max(0.5f, size * 0.02f) : 0.0f);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, atlas->texture().Id());
+    gl::BindVertexArray(textVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, textVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STREAM_DRAW);
+    gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 8));
+}
+
+std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, Quaternion rotation, Color tint) {
+    auto target = RenderTarget::Create(size, size);
+    if (!target) return nullptr;
+    // Keep whatever frame is being drawn: save its state and put it back afterwards.
+    const unsigned fb = framebuffer_;
+    const int w = width_, h = height_;
+    const Matrix4 view = view_, proj = projection_;
+    const Vector3 cam = cameraPos_;
+    const Light light = light_;
+    const bool was2D = in2D_;
+    auto meshes = std::move(meshes_);
+    auto outlines = std::move(outlines_);
+    auto opacity = opacity_;
+    auto clips = clips_;
+
+    BeginFrame(*target, Color{0, 0, 0, 0});
+    const float fov = 30.0f;
+    const float radius = std::max(mesh.Radius(), 1e-3f);
+    const float dist = radius / std::sin(fov * 0.5f * Mathf::Deg2Rad) * 1.02f;
+    SetCamera(Matrix4::View({0, 0, -dist}, Quaternion{}), Matrix4::Perspective(fov, 1.0f, dist * 0.1f, dist * 3.0f), {0, 0, -dist});
+    light_.shadows = false;
+    light_.direction = {0.4f, -0.8f, 0.6f};
+    DrawMesh(mesh, Matrix4::TRS(rotation * (-mesh.Center()), rotation, Vector3::one()), tint, false);
+    EndFrame();
+    auto texture = target->ColorTexture();
+    texture->GenerateMipmaps();
+
+    framebuffer_ = fb;
+    width_ = w;
+    height_ = h;
+    view_ = view;
+    projection_ = proj;
+    cameraPos_ = cam;
+    light_ = light;
+    in2D_ = was2D;
+    meshes_ = std::move(meshes);
+    outlines_ = std::move(outlines);
+    opacity_ = opacity;
+    clips_ = clips;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    gl::Viewport(0, 0, width_, height_);
+    return texture;
+}
+
+ImageData Renderer::ReadPixels() {
+    Flush3D();
+    ImageData img;
+    img.width = width_;
+    img.height = height_;
+    img.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    if (framebuffer_ == 0) gl::ReadBuffer(GL_BACK);
+    gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl::ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+    img.FlipRows();
+    return img;
+}
+
+bool Renderer::SaveScreenshot(const std::string& path) {
+    const ImageData img = ReadPixels();
+    if (!img.SavePng(path)) return false;
+    Log::Info("[Renderer] screenshot written to " + path);
+    return true;
+}
+
+}  // namespace engine

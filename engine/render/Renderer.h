@@ -1,0 +1,156 @@
+#pragma once
+// Draws the game with OpenGL 3.3: lit meshes with soft shadows and outlines, then the 2D layer
+// (rounded panels, pictures with fills, text) on top. Needs a current GL context (Window).
+//
+// A frame: Begin (window or render target) -> 3D draws are queued -> the first 2D draw or End
+// renders the queue (shadow pass, lit pass, outlines) -> 2D draws go straight to the target.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/assets/Font.h"
+#include "engine/assets/ImageData.h"
+#include "engine/render/FontAtlas.h"
+#include "engine/render/GL.h"
+#include "engine/render/GpuMesh.h"
+#include "engine/render/Matrix4.h"
+#include "engine/render/RenderTarget.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+// Pixels of the target, origin at the bottom-left, y up.
+struct ScreenRect {
+    float x = 0, y = 0, width = 0, height = 0;
+};
+
+struct Light {
+    Vector3 direction{0.3f, -1.0f, 0.55f};  // the way the light travels
+    Color color{1.0f, 0.97f, 0.92f};
+    float intensity = 0.8f;
+    Color sky{0.66f, 0.68f, 0.76f};     // ambient from above
+    Color ground{0.42f, 0.38f, 0.36f};  // ambient from below
+    bool shadows = true;
+};
+
+struct ImageFill {
+    enum class Method { None, Horizontal, Vertical, Radial360 };
+    Method method = Method::None;
+    float amount = 1;
+    // Horizontal: 0 left, 1 right. Vertical: 0 bottom, 1 top. Radial: 0 bottom, 1 right, 2 top, 3 left.
+    int origin = 0;
+    bool clockwise = true;
+};
+
+struct TextStyle {
+    enum class HAlign { Left, Center, Right };
+    enum class VAlign { Top, Middle, Bottom };
+    float size = 48;  // em size in pixels
+    Color color = Color::white();
+    HAlign hAlign = HAlign::Center;
+    VAlign vAlign = VAlign::Middle;
+    bool wrap = true;
+    bool shrinkToFit = false;  // lower the size (down to minSize) until the text fits the rectangle
+    float minSize = 10;
+    bool bold = false;
+    Color outlineColor = Color::clear();
+    float outlineWidth = 0;  // pixels
+    float lineSpacing = 1;
+};
+
+class Renderer {
+public:
+    // Null (logged) when the GL functions or shaders are not available.
+    static std::unique_ptr<Renderer> Create(gl::Loader loader);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    void BeginFrame(int width, int height, Color clear);
+    void BeginFrame(RenderTarget& target, Color clear);
+    void EndFrame();
+
+    // 3D. Meshes must stay alive until the frame ends.
+    void SetCamera(const Matrix4& view, const Matrix4& projection, Vector3 position);
+    void SetLight(const Light& light) { light_ = light; }
+    void DrawMesh(const GpuMesh& mesh, const Matrix4& model, Color tint = Color::white(), bool castShadow = true);
+    // A coloured rim of `widthPixels` around the mesh's silhouette, drawn over everything.
+    void DrawOutline(const GpuMesh& mesh, const Matrix4& model, Color color, float widthPixels);
+    void Flush3D();
+
+    // 2D.
+    void DrawRect(const ScreenRect& r, Color color, float cornerRadius = 0, float rotationDeg = 0);
+    void DrawImage(const Texture& texture, const ScreenRect& r, Color tint = Color::white(), const ImageFill& fill = {},
+                   float cornerRadius = 0, float rotationDeg = 0);
+    void DrawText(std::string_view utf8, const ScreenRect& r, const TextStyle& style, float rotationDeg = 0);
+    // Size the text takes at style.size; with maxWidth > 0 and wrap on, lines break to fit it.
+    Vector2 MeasureText(std::string_view utf8, const TextStyle& style, float maxWidth = 0);
+    void PushOpacity(float alpha);
+    void PopOpacity();
+    void PushClip(const ScreenRect& r);
+    void PopClip();
+
+    // A picture of a mesh on a clear background, framed to fill the square (item pictures).
+    std::shared_ptr<Texture> RenderPicture(const GpuMesh& mesh, int size, Quaternion rotation, Color tint = Color::white());
+
+    // What the current target shows, top row first.
+    ImageData ReadPixels();
+    bool SaveScreenshot(const std::string& path);
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    const std::string& DeviceName() const { return device_; }
+    bool HasFont() const { return regular_ != nullptr; }
+
+private:
+    Renderer() = default;
+    bool Init();
+    void Bind2D();
+    void ApplyClip();
+    FontAtlas* AtlasFor(bool bold);
+    struct Line {
+        std::u32string text;
+        float width;
+    };
+    std::vector<Line> Layout(const std::u32string& text, FontAtlas& atlas, float scale, float maxWidth, bool wrap);
+    void RenderShadowMap(Matrix4& lightViewProj);
+
+    struct MeshDraw {
+        const GpuMesh* mesh;
+        Matrix4 model;
+        Color tint;
+        bool castShadow;
+    };
+    struct OutlineDraw {
+        const GpuMesh* mesh;
+        Matrix4 model;
+        Color color;
+        float width;
+    };
+    std::vector<MeshDraw> meshes_;
+    std::vector<OutlineDraw> outlines_;
+
+    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_;
+    unsigned quadVao_ = 0, quadVbo_ = 0, textVao_ = 0, textVbo_ = 0;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 1024;
+    std::shared_ptr<Texture> white_;
+
+    std::unique_ptr<Font> boldFont_;
+    const Font* regular_ = nullptr;
+    std::unique_ptr<FontAtlas> regularAtlas_, boldAtlas_;
+
+    Matrix4 view_, projection_;
+    Vector3 cameraPos_;
+    Light light_;
+    int width_ = 0, height_ = 0;
+    unsigned framebuffer_ = 0;
+    bool in2D_ = false;
+    std::vector<float> opacity_{1.0f};
+    std::vector<ScreenRect> clips_;
+    std::string device_;
+};
+
+}  // namespace engine

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "RenderTestSupport.h"
+#include "engine/assets/MeshGen.h"
+
+using namespace engine;
+using rendertest::CountUnlike;
+
+namespace {
+
+struct Scene {
+    std::vector<std::shared_ptr<GpuMesh>> meshes;
+};
+
+// Camera 6 units in front of the origin looking at it, like the level's view of the table.
+void LookAtOrigin(Renderer& r, float aspect) {
+    const Vector3 eye{0, 2.5f, -6};
+    const Quaternion rot = Matrix4::LookRotation(Vector3{0, 0, 0} - eye);
+    r.SetCamera(Matrix4::View(eye, rot), Matrix4::Perspective(40, aspect, 0.3f, 50), eye);
+}
+
+std::filesystem::path OutDir() {
+    auto dir = std::filesystem::temp_directory_path() / "trinket-render-tests";
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+}  // namespace
+
+// Every item shape, each in its own cell: a cell left blank means a shape that does not draw.
+TEST(Renderer, EveryShapeDrawsLitAndShadowed) {
+    REQUIRE_GPU();
+    const auto& names = MeshGen::ShapeNames();
+    const int cols = 4, rows = static_cast<int>((names.size() + cols - 1) / cols), cell = 160;
+    auto target = RenderTarget::Create(cols * cell, rows * cell);
+    ASSERT_TRUE(target);
+    std::vector<std::shared_ptr<GpuMesh>> meshes;
+    for (const auto& n : names) meshes.push_back(GpuMesh::Upload(MeshGen::Make(n, Color{0.9f, 0.35f, 0.3f}, U'K')));
+    auto floor = GpuMesh::Upload(MeshGen::Box({1, 1, 1}, Color{0.55f, 0.75f, 0.95f}));
+
+    gpu.BeginFrame(*target, Color{0.1f, 0.1f, 0.15f, 1});
+    const float halfH = rows * 0.6f, halfW = cols * 0.6f;
+    const Vector3 eye{0, 14, -8};
+    gpu.SetCamera(Matrix4::View(eye, Matrix4::LookRotation(-eye)), Matrix4::Orthographic(halfH, halfW / halfH, 0.1f, 60), eye);
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int cx = static_cast<int>(i) % cols, cy = static_cast<int>(i) / cols;
+        // Cells run left to right, top to bottom as the camera sees the table.
+        const Vector3 at{(cx - (cols - 1) * 0.5f) * 1.2f, 0.5f, ((rows - 1) * 0.5f - cy) * 1.2f * 1.2f};
+        gpu.DrawMesh(*meshes[i], Matrix4::TRS(at, Quaternion::Euler(-20, 30, 0), Vector3::one()));
+    }
+    gpu.DrawMesh(*floor, Matrix4::TRS({0, -0.1f, 0}, {}, {cols * 1.4f, 0.2f, rows * 1.6f}), Color::white(), false);
+    gpu.EndFrame();
+    const ImageData img = gpu.ReadPixels();
+    ASSERT_EQ(img.width, cols * cell);
+    img.SavePng((OutDir() / "shapes.png").string());
+
+    // A lit, shadowed table has many shades; an unlit or missing pass leaves few.
+    std::set<uint32_t> shades;
+    for (size_t i = 0; i < img.rgba.size(); i += 4) shades.insert(img.rgba[i] << 16 | img.rgba[i + 1] << 8 | img.rgba[i + 2]);
+    EXPECT_GT(shades.size(), 500u);
+}
+
+TEST(Renderer, MeshesShowInTheirColourAndOutlinesAroundThem) {
+    REQUIRE_GPU();
+    auto target = RenderTarget::Create(200, 200);
+    ASSERT_TRUE(target);
+    auto sphere = GpuMesh::Upload(MeshGen::Sphere(0.8f, Color{1, 0, 0}));
+    const uint8_t background[4] = {0, 0, 255, 255};
+
+    auto draw = [&](float outline) {
+        gpu.BeginFrame(*target, Color{0, 0, 1, 1});
+        LookAtOrigin(gpu, 1.0f);
+        Light l;
+        l.shadows = false;
+        gpu.SetLight(l);
+        gpu.DrawMesh(*sphere, Matrix4::Identity());
+        if (outline > 0) gpu.DrawOutline(*sphere, Matrix4::Identity(), Color{0, 1, 0, 1}, outline);
+        gpu.EndFrame();
+        return gpu.ReadPixels();
+    };
+    auto count = [](const ImageData& img, auto pred) {
+        int n = 0;
+        for (size_t i = 0; i < img.rgba.size(); i += 4) n += pred(img.rgba[i], img.rgba[i + 1], img.rgba[i + 2]) ? 1 : 0;
+        return n;
+    };
+    const auto plain = draw(0);
+    const int covered = CountUnlike(plain, background);
+    EXPECT_GT(covered, 2000);
+    EXPECT_LT(covered, 200 * 200 / 2);
+    const auto centre = plain.Pixel(100, 100);
+    EXPECT_GT(centre[0], 120);
+    EXPECT_LT(centre[1], 80);
+    EXPECT_EQ(count(plain, [](int r, int g, int b) { return g > 200 && r < 60 && b < 60; }), 0);
+
+    const auto outlined = draw(5);
+    const int green = count(outlined, [](int r, int g, int b) { return g > 200 && r < 60 && b < 60; });
+    // A ring about 5 px wide around a disc of `covered` pixels.
+    const float radius = std::sqrt(covered / 3.14159f);
+    EXPECT_NEAR(green, 2 * 3.14159f * radius * 5, 2 * 3.14159f * radius * 2.5f);
+    EXPECT_EQ(outlined.Pixel(100, 100)[1], centre[1]) << "the outline must not cover the mesh itself";
+}
+
+TEST(Renderer, TextIsDrawnInsideItsRectangleAndAligned) {
+    REQUIRE_GPU();
+    if (!gpu.HasFont()) GTEST_SKIP() << "no font installed (fonts-dejavu-core)";
+    auto target = RenderTarget::Create(400, 120);
+    ASSERT_TRUE(target);
+    const uint8_t black[4] = {0, 0, 0, 255};
+    auto bounds = [&](const ImageData& img) {
+        int x0 = img.width, x1 = -1;
+        for (int y = 0; y < img.height; ++y)
+            for (int x = 0; x < img.width; ++x)
+                if (img.Pixel(x, y)[0] > 128) {
+                    x0 = std::min(x0, x);
+                    x1 = std::max(x1, x);
+                }
+        return std::pair{x0, x1};
+    };
+    auto draw = [&](const char* text, TextStyle::HAlign align, float size = 40) {
+        gpu.BeginFrame(*target, Color{0, 0, 0, 1});
+        TextStyle s;
+        s.size = size;
+        s.hAlign = align;
+        gpu.DrawText(text, {20, 20, 360, 80}, s);
+        gpu.EndFrame();
+        return gpu.ReadPixels();
+    };
+    const auto centred = draw("Nivel 12", TextStyle::HAlign::Center);
+    EXPECT_GT(CountUnlike(centred, black, 100), 300);
+    const auto [c0, c1] = bounds(centred);
+    EXPECT_GE(c0, 20);
+    EXPECT_LE(c1, 380);
+    EXPECT_NEAR((c0 + c1) / 2.0, 200, 6);
+    const auto left = draw("Nivel 12", TextStyle::HAlign::Left);
+    EXPECT_NEAR(bounds(left).first, 22, 4);
+    const auto right = draw("Nivel 12", TextStyle::HAlign::Right);
+    EXPECT_NEAR(bounds(right).second, 378, 4);
+
+    // Accented letters of the game's languages come out; unknown bytes do not break the line.
+    EXPECT_GT(CountUnlike(draw("Configuració · ¡Año!", TextStyle::HAlign::Center), black, 100), 300);
+    EXPECT_GT(CountUnlike(draw("bad \xff\xfe bytes", TextStyle::HAlign::Center), black, 100), 100);
+
+    TextStyle s;
+    s.size = 40;
+    const Vector2 a = gpu.MeasureText("Play", s), b = gpu.MeasureText("Play again", s);
+    EXPECT_GT(b.x, a.x * 1.5f);
+    const Vector2 wrapped = gpu.MeasureText("Play again later", s, 150);
+    EXPECT_LE(wrapped.x, 150);
+    EXPECT_GT(wrapped.y, a.y * 1.8f);
+}
+
+TEST(Renderer, RoundedRectsAndFills) {
+    REQUIRE_GPU();
+    auto target = RenderTarget::Create(100, 100);
+    ASSERT_TRUE(target);
+    const uint8_t whitePixel[4] = {255, 255, 255, 255};
+    auto white = Texture::Create(1, 1, Texture::Format::RGBA8, whitePixel);
+    auto read = [&](auto draw) {
+        gpu.BeginFrame(*target, Color{0, 0, 0, 1});
+        draw();
+        gpu.EndFrame();
+        return gpu.ReadPixels();
+    };
+    auto lit = [](const ImageData& img, int x, int y) { return img.Pixel(x, y)[0] > 128; };
+    // Rows come back top first: Pixel(x, y) is y rows down from the top.
+    const auto rounded = read([&] { gpu.DrawRect({0, 0, 100, 100}, Color::white(), 30); });
+    EXPECT_FALSE(lit(rounded, 2, 2));
+    EXPECT_TRUE(lit(rounded, 50, 50));
+    EXPECT_TRUE(lit(rounded, 50, 1));
+
+    struct Case {
+        const char* name;
+        ImageFill fill;
+        std::vector<std::pair<int, int>> on, off;
+    };
+    const std::vector<Case> cases{
+        {"radial quarter from the top, clockwise", {ImageFill::Method::Radial360, 0.25f, 2, true}, {{75, 25}}, {{25, 25}, {25, 75}, {75, 75}}},
+        {"radial quarter from the top, anticlockwise", {ImageFill::Method::Radial360, 0.25f, 2, false}, {{25, 25}}, {{75, 25}, {75, 75}}},
+        {"radial three quarters from the bottom", {ImageFill::Method::Radial360, 0.75f, 0, true}, {{25, 75}, {25, 25}, {75, 25}}, {{75, 75}}},
+        {"horizontal half from the left", {ImageFill::Method::Horizontal, 0.5f, 0, true}, {{25, 50}}, {{75, 50}}},
+        {"vertical half from the bottom", {ImageFill::Method::Vertical, 0.5f, 0, true}, {{50, 75}}, {{50, 25}}},
+        {"empty", {ImageFill::Method::Radial360, 0.0f, 0, true}, {}, {{25, 25}, {75, 75}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto img = read([&] { gpu.DrawImage(*white, {0, 0, 100, 100}, Color::white(), c.fill); });
+        for (auto [x, y] : c.on) EXPECT_TRUE(lit(img, x, y)) << x << "," << y;
+        for (auto [x, y] : c.off) EXPECT_FALSE(lit(img, x, y)) << x << "," << y;
+    }
+
+    // Opacity groups multiply; a clip keeps drawing inside its rectangle.
+    const auto faded = read([&] {
+        gpu.PushOpacity(0.5f);
+        gpu.PushOpacity(0.5f);
+        gpu.DrawRect({0, 0, 100, 100}, Color::white());
+        gpu.PopOpacity();
+        gpu.PopOpacity();
+    });
+    EXPECT_NEAR(faded.Pixel(50, 50)[0], 64, 3);
+    const auto clipped = read([&] {
+        gpu.PushClip({0, 0, 50, 100});
+        gpu.DrawRect({0, 0, 100, 100}, Color::white());
+        gpu.PopClip();
+    });
+    EXPECT_TRUE(lit(clipped, 25, 50));
+    EXPECT_FALSE(lit(clipped, 75, 50));
+}
+
+// Item pictures: the mesh fills a clear square, and shows upright when drawn in the UI.
+TEST(Renderer, MeshPicturesAreUprightOnAClearBackground) {
+    REQUIRE_GPU();
+    auto cone = GpuMesh::Upload(MeshGen::Cone(0.5f, 1.0f, Color{1, 0.8f, 0}));
+    auto picture = gpu.RenderPicture(*cone, 128, {});
+    ASSERT_TRUE(picture);
+    auto target = RenderTarget::Create(128, 128);
+    gpu.BeginFrame(*target, Color{0, 0, 0, 0});
+    gpu.DrawImage(*picture, {0, 0, 128, 128});
+    gpu.EndFrame();
+    const auto img = gpu.ReadPixels();
+    EXPECT_EQ(img.Pixel(2, 2)[3], 0);
+    EXPECT_GT(img.Pixel(64, 64)[3], 200);
+    auto rowWidth = [&](int y) {
+        int n = 0;
+        for (int x = 0; x < img.width; ++x) n += img.Pixel(x, y)[3] > 128 ? 1 : 0;
+        return n;
+    };
+    EXPECT_LT(rowWidth(35), rowWidth(95)) << "the tip should be at the top";
+}
+
+TEST(Renderer, ScreenshotIsAPngFile) {
+    REQUIRE_GPU();
+    auto target = RenderTarget::Create(64, 48);
+    gpu.BeginFrame(*target, Color{0.2f, 0.4f, 0.6f, 1});
+    gpu.DrawRect({8, 8, 20, 20}, Color::white(), 4);
+    const auto path = OutDir() / "screenshot.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(gpu.SaveScreenshot(path.string()));
+    gpu.EndFrame();
+    std::ifstream in(path, std::ios::binary);
+    char magic[8] = {};
+    in.read(magic, 8);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    EXPECT_GT(std::filesystem::file_size(path), 60u);
+    EXPECT_FALSE(gpu.SaveScreenshot((OutDir() / "no-such-dir" / "x.png").string()));
+}
