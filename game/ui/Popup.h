@@ -1,0 +1,51 @@
+#pragma once
+// A dialog panel that opens with a fade or a zoom and closes with a fade. Its state machine decides
+// what a show or hide may do: only a hidden popup shows, and a popup already on its way out is left
+// alone, so repeated taps and racing callers never stack or restart an animation.
+#include <string>
+
+#include "engine/core/Component.h"
+#include "engine/core/Object.h"
+#include "engine/core/Tween.h"
+#include "engine/ui/UI.h"
+#include "game/ui/PopupClosed.h"
+
+namespace VornBase {
+
+class Popup : public engine::Component {
+public:
+    enum class AnimType { Fade = 0, Zoom = 1 };
+    enum class State { Shown = 0, Hidden = 1, Showing = 2, Hidding = 3 };
+
+    float animDuration = 0.25f;
+    AnimType animType = AnimType::Fade;
+    engine::AnimationCurve animCurve = engine::AnimationCurve::EaseInOut(0, 0, 1, 1);
+    engine::Ref<engine::RectTransform> animContainer;
+    State state = State::Hidden;
+    PopupClosed callback;
+
+    // The group that fades the whole popup; added to the popup's object when it has none.
+    engine::CanvasGroup* CG();
+
+    virtual void Initialize();
+    bool Show() { return Show(std::nullopt, nullptr); }
+    bool Show(const PopupData& inData, PopupClosed popupClosed);
+    void Hide(bool cancelled) { Hide(cancelled, std::nullopt); }
+    void Hide(bool cancelled, const PopupData& outData);
+    // For buttons: closes, not cancelled, reporting which action was chosen.
+    void HideWithAction(const std::string& action);
+    // For buttons: leaves for another scene straight away; the popup is not hidden first.
+    void HideLoadingLevel(const std::string& level);
+
+    std::string TypeName() const override { return "VornBase.Popup"; }
+
+protected:
+    virtual void OnShowing(const PopupData& inData) {}
+    virtual void OnHiding();
+
+private:
+    engine::Ref<engine::CanvasGroup> canvasGroup;
+    void StartShowAnimation();
+};
+
+}  // namespace VornBase
