@@ -1,0 +1,65 @@
+#pragma once
+// Start-up shared by the window and the headless programs: the common flags, the engine, the
+// scenes, and the loading scene's start.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/Commands.h"
+#include "engine/core/Engine.h"
+
+namespace app {
+
+// The scene every real start begins with; it creates the process-wide managers.
+inline const std::string LOADING_SCENE_NAME = "0-Loading";
+
+struct StartOptions {
+    std::optional<std::string> dataDir;  // --data-dir DIR
+    std::optional<uint32_t> seed;        // --seed N
+    int screenWidth = 1080;              // --screen WxH
+    int screenHeight = 1920;
+    std::string scene;                   // --scene NAME; empty: the game's first scene
+    std::optional<int64_t> clock;        // --clock UNIX: the device clock starts there
+    // The device clock follows the game's real time from its start value instead of the system
+    // clock, so that a headless run is repeatable.
+    bool followGameClock = false;
+    // With `scene` set: runs once the loading scene's managers exist, just before that scene opens
+    // (the bot sets the level to play here).
+    std::function<void()> beforeScene;
+};
+
+// Takes the common flags out of `args`; the others are left in `rest` in their order.
+// Returns an error text, empty when the flags were good.
+std::string ParseStartOptions(const Args& args, StartOptions& options, Args& rest);
+// "1080x1920" -> 1080, 1920. Sizes from 1 to 16384.
+bool ParseScreenSize(const std::string& text, int& width, int& height);
+
+// The running game: the engine with the scenes registered and the first scene open.
+class Game {
+public:
+    // Applies the options (data folder, seed, screen, clock), registers the scenes and opens the
+    // loading scene. With `scene` set, the loading scene's start-up runs (save manager, record,
+    // process-wide managers) until it hands over, and that scene opens instead of the one it
+    // asked for. Throws std::runtime_error when the scene is unknown.
+    explicit Game(const StartOptions& options);
+    ~Game();
+    Game(const Game&) = delete;
+    Game& operator=(const Game&) = delete;
+
+    engine::Engine& engine() { return *engine_; }
+    const StartOptions& options() const { return options_; }
+    // The device clock: moved by `seconds` on top of what the game clock has carried it.
+    void AdvanceClock(int64_t seconds);
+    // The device clock's value when the game started (written into recordings).
+    int64_t clockStart() const { return clockStart_; }
+
+private:
+    void OpenFirstScene();
+    StartOptions options_;
+    std::unique_ptr<engine::Engine> engine_;
+    int64_t clockStart_ = 0;
+};
+
+}  // namespace app
