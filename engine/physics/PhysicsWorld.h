@@ -33,6 +33,8 @@ struct ShapeDesc {
     Vector3 center{};                       // where the shape sits in the body
     Quaternion rotation{};
 
+    bool operator==(const ShapeDesc&) const = default;
+
     static ShapeDesc Box(Vector3 halfExtents, Vector3 center = {});
     static ShapeDesc Sphere(float radius, Vector3 center = {});
     static ShapeDesc Capsule(float radius, float height, int axis = 1, Vector3 center = {});
