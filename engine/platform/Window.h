@@ -40,6 +40,8 @@ public:
     // Everything that happened since the last call.
     std::vector<WindowEvent> PollEvents();
     void SwapBuffers();
+    // Makes this window's GL context the current one (when several windows exist).
+    void MakeCurrent();
     void SetTitle(const std::string& title);
 
     // Window size in window pixels, and the size of what is drawn (larger on high-DPI screens).

@@ -103,6 +103,8 @@ public:
     int Height() const { return height_; }
     const std::string& DeviceName() const { return device_; }
     bool HasFont() const { return regular_ != nullptr; }
+    // A plain white texel: images without a picture are drawn with it.
+    const Texture& WhiteTexture() const { return *white_; }
 
 private:
     Renderer() = default;

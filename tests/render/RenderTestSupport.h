@@ -36,7 +36,9 @@ inline Gpu& Shared() {
     if (!rendertest::Shared().window)                                                                       \
         GTEST_SKIP() << "no OpenGL 3.3 display (run under Xvfb: Xvfb :99 & DISPLAY=:99, or install Mesa EGL)"; \
     ASSERT_TRUE(rendertest::Shared().renderer) << "the renderer did not start; see the log above";          \
-    engine::Renderer& gpu = *rendertest::Shared().renderer
+    rendertest::Shared().window->MakeCurrent();                                                             \
+    engine::Renderer& gpu = *rendertest::Shared().renderer; \
+    (void)gpu
 
 // Pixels differing from a colour by more than `tolerance` in any channel.
 inline int CountUnlike(const engine::ImageData& img, const uint8_t rgba[4], int tolerance = 8) {

@@ -1,0 +1,55 @@
+#pragma once
+// The game in a window: initialise, then per frame poll the window into the engine's input,
+// step the engine, draw it and swap; shut down on quit. Also makes screenshots of a run off
+// screen.
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/platform/Window.h"
+
+namespace engine {
+
+class Renderer;
+class SceneRenderer;
+class AudioDevice;
+
+class WindowLoop {
+public:
+    struct Options {
+        Window::Options window;
+        bool sound = true;
+        int frames = 0;             // stop after this many frames; 0 runs until the window closes
+        float fixedStep = 0;        // > 0: every frame advances this many seconds (repeatable runs)
+        std::string screenshot;     // with frames: write the last frame to this PNG
+    };
+
+    explicit WindowLoop(Engine& engine);
+    ~WindowLoop();
+    WindowLoop(const WindowLoop&) = delete;
+    WindowLoop& operator=(const WindowLoop&) = delete;
+
+    // Opens the window, renderer and sound; false (logged) when there is no display.
+    bool Open(const Options& options);
+    // Runs frames until the window closes (or `frames` have run). Returns 0, or 1 when the
+    // screenshot could not be written.
+    int Run();
+    // One frame: events, engine step, drawing. False once the window asked to close.
+    bool Frame(float dt);
+
+    Window* window() { return window_.get(); }
+    Renderer* renderer() { return renderer_.get(); }
+    SceneRenderer* sceneRenderer() { return scene_.get(); }
+
+private:
+    void SyncScreen();
+    Engine& engine_;
+    Options options_;
+    std::unique_ptr<Window> window_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<SceneRenderer> scene_;
+    std::unique_ptr<AudioDevice> audio_;
+    bool quit_ = false;
+};
+
+}  // namespace engine

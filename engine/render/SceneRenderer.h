@@ -1,0 +1,60 @@
+#pragma once
+// Draws what the engine holds: the main camera's view of every active MeshRenderer (with its
+// Outline), then the canvases of the UI model on top. Canvases with a negative sorting order are
+// backdrops and go behind the 3D items.
+//
+// Picture names of images: "" plain colour, "item:<id>" the picture of the mesh whose
+// MeshRenderer has that meshKey, "icon:<name>" a built-in icon, anything else a registered
+// texture or a sprite source's answer.
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Engine.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+class Canvas;
+
+class SceneRenderer {
+public:
+    using SpriteSource = std::function<std::shared_ptr<Texture>(const std::string& name)>;
+
+    explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
+
+    // A whole frame into the window (target null) or a render target, width x height pixels.
+    // Screen::width/height should match, as the UI and camera maths use them.
+    void Render(Engine& engine, int width, int height, RenderTarget* target = nullptr);
+
+    // The texture for a picture name (cached); null for plain colour or an unknown name.
+    std::shared_ptr<Texture> Sprite(const std::string& name);
+    void RegisterTexture(const std::string& name, std::shared_ptr<Texture> texture);
+    void AddSpriteSource(SpriteSource source) { sources_.push_back(std::move(source)); }
+    // Pictures are this many pixels square.
+    static constexpr int PICTURE_SIZE = 256;
+
+private:
+    std::shared_ptr<GpuMesh> Upload(const std::shared_ptr<const MeshData>& mesh);
+    std::shared_ptr<Texture> ItemPicture(const std::string& meshKey);
+    std::shared_ptr<Texture> Icon(const std::string& name);
+    void Draw3D(Engine& engine);
+    void DrawCanvas(Canvas& canvas);
+    void DrawUiObject(GameObject* go, float scale);
+    void Forget();
+
+    Renderer& renderer_;
+    Engine* engine_ = nullptr;
+    struct Cached {
+        std::weak_ptr<const MeshData> source;
+        std::shared_ptr<GpuMesh> gpu;
+    };
+    std::unordered_map<const MeshData*, Cached> meshes_;
+    std::unordered_map<std::string, std::shared_ptr<Texture>> sprites_;
+    std::unordered_map<std::string, bool> missingReported_;
+    std::vector<SpriteSource> sources_;
+    int frames_ = 0;
+};
+
+}  // namespace engine

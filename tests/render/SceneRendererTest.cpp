@@ -1,0 +1,169 @@
+#include "engine/render/SceneRenderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RenderTestSupport.h"
+#include "engine/assets/MeshGen.h"
+#include "engine/assets/MeshRenderer.h"
+#include "engine/assets/Outline.h"
+#include "engine/core/Camera.h"
+#include "engine/core/GameObject.h"
+#include "engine/ui/UI.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int W = 270, H = 480;
+
+struct Stage {
+    Engine eng;
+    GameObject* camera;
+    GameObject* canvas;
+    Stage() {
+        Screen::Set(W, H);
+        camera = GameObject::Create("Main Camera");
+        camera->tag = "MainCamera";
+        auto* cam = camera->AddComponent<Camera>();
+        cam->backgroundColor = Color{0, 0, 0, 1};
+        camera->transform()->localPosition = {0, 0, -10};
+        canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<RectTransform>();
+        canvas->AddComponent<Canvas>();
+    }
+    GameObject* Item(const char* name, Vector3 at, Color c, const char* key = "") {
+        auto* go = GameObject::Create(name);
+        go->transform()->localPosition = at;
+        auto* mr = go->AddComponent<MeshRenderer>();
+        mr->mesh = std::make_shared<const MeshData>(MeshGen::Sphere(0.5f, c));
+        mr->meshKey = key;
+        return go;
+    }
+    GameObject* Panel(Transform* parent, Vector2 pos, Vector2 size) {
+        auto* go = CreateUIObject("panel", parent);
+        auto* rt = go->GetComponent<RectTransform>();
+        rt->anchoredPosition = pos;
+        rt->sizeDelta = size;
+        return go;
+    }
+    ImageData Draw(SceneRenderer& sr) {
+        auto target = RenderTarget::Create(W, H);
+        sr.Render(eng, W, H, target.get());
+        return rendertest::Shared().renderer->ReadPixels();
+    }
+};
+
+// Screen pixel (x from the left, y from the bottom) of a top-row-first image.
+const uint8_t* At(const ImageData& img, int x, int yFromBottom) { return img.Pixel(x, img.height - 1 - yFromBottom); }
+bool Reddish(const uint8_t* p) { return p[0] > 100 && p[1] < 60 && p[2] < 60; }
+
+}  // namespace
+
+TEST(SceneRenderer, DrawsActiveMeshesThroughTheMainCamera) {
+    REQUIRE_GPU();
+    Stage s;
+    s.Item("shown", {0, 0, 0}, Color{1, 0, 0});
+    s.Item("hidden", {2, 0, 0}, Color{1, 0, 0})->SetActive(false);
+    auto* off = s.Item("disabled", {-2, 0, 0}, Color{1, 0, 0});
+    off->GetComponent<MeshRenderer>()->SetEnabled(false);
+    SceneRenderer sr(gpu);
+    const auto img = s.Draw(sr);
+    EXPECT_TRUE(Reddish(At(img, W / 2, H / 2)));
+    // 2 units to the side at 10 units with a 60 degree view: about 0.19 of the height off centre.
+    const int side = static_cast<int>(2.0f / (10 * std::tan(30 * Mathf::Deg2Rad)) * H / 2);
+    EXPECT_FALSE(Reddish(At(img, W / 2 + side, H / 2)));
+    EXPECT_FALSE(Reddish(At(img, W / 2 - side, H / 2)));
+
+    // Moving the camera moves the picture: the same sphere now sits in the left half.
+    s.camera->transform()->localPosition = {1.5f, 0, -10};
+    const auto moved = s.Draw(sr);
+    EXPECT_FALSE(Reddish(At(moved, W / 2, H / 2)));
+    EXPECT_TRUE(Reddish(At(moved, W / 2 - static_cast<int>(1.5f / (10 * std::tan(30 * Mathf::Deg2Rad)) * H / 2), H / 2)));
+}
+
+TEST(SceneRenderer, OutlineComponentDrawsARimWhileEnabled) {
+    REQUIRE_GPU();
+    Stage s;
+    auto* item = s.Item("item", {0, 0, 0}, Color{1, 0, 0});
+    auto* outline = item->AddComponent<Outline>();
+    outline->OutlineColor = Color{0, 1, 0, 1};
+    outline->OutlineWidth = 20;  // at 1080 wide: 5 px here
+    SceneRenderer sr(gpu);
+    auto countGreen = [](const ImageData& img) {
+        int n = 0;
+        for (size_t i = 0; i < img.rgba.size(); i += 4) n += (img.rgba[i + 1] > 200 && img.rgba[i] < 60) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(countGreen(s.Draw(sr)), 100);
+    outline->SetEnabled(false);
+    EXPECT_EQ(countGreen(s.Draw(sr)), 0);
+}
+
+TEST(SceneRenderer, CanvasesDrawOverTheMeshesAndBackdropsUnder) {
+    REQUIRE_GPU();
+    Stage s;
+    s.Item("item", {0, 0, 0}, Color{1, 0, 0});
+    // A blue panel at the bottom (reference canvas units), over nothing.
+    auto* bottom = s.Panel(s.canvas->transform(), {0, -700}, {600, 200});
+    bottom->AddComponent<Image>()->color = Color{0, 0, 1, 1};
+    // A white square over the centre, half transparent through its group.
+    auto* centre = s.Panel(s.canvas->transform(), {0, 0}, {100, 100});
+    centre->AddComponent<Image>()->color = Color::white();
+    centre->AddComponent<CanvasGroup>()->alpha = 0.5f;
+    // A full-screen green backdrop behind everything.
+    auto* back = GameObject::Create("Backdrop");
+    back->AddComponent<RectTransform>();
+    back->AddComponent<Canvas>()->sortingOrder = -1;
+    auto* fill = s.Panel(back->transform(), {0, 0}, {0, 0});
+    fill->GetComponent<RectTransform>()->StretchToParent();
+    fill->AddComponent<Image>()->color = Color{0, 0.5f, 0, 1};
+
+    SceneRenderer sr(gpu);
+    const auto img = s.Draw(sr);
+    const float scale = s.canvas->GetComponent<Canvas>()->ScaleFactor();
+    const auto* b = At(img, W / 2, static_cast<int>((960 - 700) * scale));
+    EXPECT_GT(b[2], 240);
+    EXPECT_LT(b[0], 10);
+    const auto* c = At(img, W / 2, H / 2);  // half white over the red sphere
+    EXPECT_GT(c[0], 200);
+    EXPECT_GT(c[1], 90);
+    EXPECT_LT(c[1], 170);
+    const auto* corner = At(img, 3, H - 3);  // the backdrop shows where nothing else is
+    EXPECT_NEAR(corner[1], 128, 3);
+    EXPECT_LT(corner[0], 10);
+}
+
+TEST(SceneRenderer, ItemPicturesAndTextsInTheUi) {
+    REQUIRE_GPU();
+    if (!gpu.HasFont()) GTEST_SKIP() << "no font installed (fonts-dejavu-core)";
+    Stage s;
+    s.Item("template", {0, 0, 0}, Color{1, 0, 0}, "item:7")->SetActive(false);  // templates stay inactive
+    auto* pic = s.Panel(s.canvas->transform(), {0, 300}, {300, 300});
+    pic->AddComponent<Image>()->sprite = "item:7";
+    auto* label = s.Panel(s.canvas->transform(), {0, -300}, {900, 200});
+    auto* text = label->AddComponent<Text>();
+    text->text = "LEVEL 7";
+    text->fontSize = 120;
+    text->color = Color{1, 1, 0, 1};
+    auto* missing = s.Panel(s.canvas->transform(), {0, -700}, {100, 100});
+    missing->AddComponent<Image>()->sprite = "item:999";  // not built yet: nothing, no white box
+
+    SceneRenderer sr(gpu);
+    const auto img = s.Draw(sr);
+    img.SavePng((std::filesystem::temp_directory_path() / "trinket-render-tests" / "ui.png").string());
+    const float scale = s.canvas->GetComponent<Canvas>()->ScaleFactor();
+    EXPECT_TRUE(Reddish(At(img, W / 2, static_cast<int>((960 + 300) * scale))));
+    int yellow = 0;
+    for (int y = static_cast<int>((960 - 400) * scale); y < static_cast<int>((960 - 200) * scale); ++y)
+        for (int x = 0; x < W; ++x) {
+            const auto* p = At(img, x, y);
+            yellow += (p[0] > 200 && p[1] > 200 && p[2] < 80) ? 1 : 0;
+        }
+    EXPECT_GT(yellow, 150);
+    const auto* m = At(img, W / 2, static_cast<int>((960 - 700) * scale));
+    EXPECT_LT(m[0] + m[1] + m[2], 30);
+    EXPECT_TRUE(sr.Sprite("icon:star"));
+    EXPECT_FALSE(sr.Sprite("icon:no-such-icon"));
+}
