@@ -4,7 +4,7 @@
 
 #include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshRenderer.h"
-#include "engine/assets/Outline.h"
+#include "engine/assets/MeshOutline.h"
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -174,7 +174,7 @@ void SceneRenderer::Draw3D(Engine& engine) {
         if (!gpu) continue;
         const Matrix4 model = WorldMatrix(mr->transform());
         renderer_.DrawMesh(*gpu, model, mr->tint, mr->castShadows);
-        for (auto* o : mr->gameObject()->GetComponents<Outline>())
+        for (auto* o : mr->gameObject()->GetComponents<MeshOutline>())
             if (o->enabled()) renderer_.DrawOutline(*gpu, model, o->OutlineColor, std::max(1.0f, o->OutlineWidth * outlineScale));
     }
 }

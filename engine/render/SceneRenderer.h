@@ -1,6 +1,6 @@
 #pragma once
 // Draws what the engine holds: the main camera's view of every active MeshRenderer (with its
-// Outline), then the canvases of the UI model on top. Canvases with a negative sorting order are
+// MeshOutline), then the canvases of the UI model on top. Canvases with a negative sorting order are
 // backdrops and go behind the 3D items.
 //
 // Picture names of images: "" plain colour, "item:<id>" the picture of the mesh whose

@@ -7,7 +7,7 @@
 #include "RenderTestSupport.h"
 #include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshRenderer.h"
-#include "engine/assets/Outline.h"
+#include "engine/assets/MeshOutline.h"
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/ui/UI.h"
@@ -83,11 +83,11 @@ TEST(SceneRenderer, DrawsActiveMeshesThroughTheMainCamera) {
     EXPECT_TRUE(Reddish(At(moved, W / 2 - static_cast<int>(1.5f / (10 * std::tan(30 * Mathf::Deg2Rad)) * H / 2), H / 2)));
 }
 
-TEST(SceneRenderer, OutlineComponentDrawsARimWhileEnabled) {
+TEST(SceneRenderer, MeshOutlineDrawsARimWhileEnabled) {
     REQUIRE_GPU();
     Stage s;
     auto* item = s.Item("item", {0, 0, 0}, Color{1, 0, 0});
-    auto* outline = item->AddComponent<Outline>();
+    auto* outline = item->AddComponent<MeshOutline>();
     outline->OutlineColor = Color{0, 1, 0, 1};
     outline->OutlineWidth = 20;  // at 1080 wide: 5 px here
     SceneRenderer sr(gpu);

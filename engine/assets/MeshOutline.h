@@ -5,11 +5,11 @@
 
 namespace engine {
 
-class Outline : public Component {
+class MeshOutline : public Component {
 public:
     Color OutlineColor = Color::white();
     float OutlineWidth = 2.0f;  // pixels at the reference resolution (1080 wide)
-    std::string TypeName() const override { return "Outline"; }
+    std::string TypeName() const override { return "MeshOutline"; }
 };
 
 }  // namespace engine
