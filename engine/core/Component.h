@@ -9,7 +9,9 @@
 //   OnDisable  each time it stops being active and enabled
 //   OnDestroy  once, when destroyed (after OnDisable), if it was awoken
 // Taps released over the object's collider arrive in OnMouseUpAsButton; UI pointer events in the
-// OnPointer* hooks of components that say they handle pointers.
+// OnPointer* hooks of components that say they handle pointers, drags of UI in the On*Drag hooks
+// of the nearest object up from the press whose components say they handle drags (a drag starts
+// once the pointer has moved DRAG_THRESHOLD pixels and cancels the click).
 #include <string>
 
 #include "engine/core/Math.h"
@@ -26,6 +28,7 @@ struct PointerEventData {
     Vector2 pressPosition;
     GameObject* pointerPress = nullptr;  // object that received the down
     int pointerId = 0;
+    Vector2 delta{};  // movement since the previous drag event
 };
 
 class Component : public Object {
@@ -65,6 +68,11 @@ public:
     virtual void OnPointerDown(const PointerEventData&) {}
     virtual void OnPointerUp(const PointerEventData&) {}
     virtual void OnPointerClick(const PointerEventData&) {}
+
+    virtual bool HandlesDrag() const { return false; }
+    virtual void OnBeginDrag(const PointerEventData&) {}
+    virtual void OnDrag(const PointerEventData&) {}
+    virtual void OnEndDrag(const PointerEventData&) {}
 
     virtual void OnApplicationFocus(bool focused) {}
     virtual void OnApplicationQuit() {}

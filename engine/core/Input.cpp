@@ -17,6 +17,14 @@ GameObject* FindPointerHandler(GameObject* hit) {
     return nullptr;
 }
 
+GameObject* FindDragHandler(GameObject* hit) {
+    for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent()) {
+        for (auto& c : t->gameObject()->components())
+            if (c->HandlesDrag() && c->isActiveAndEnabled()) return t->gameObject();
+    }
+    return nullptr;
+}
+
 namespace {
 template <class Fn>
 void ForEachOn(GameObject* go, Fn fn) {
@@ -41,8 +49,11 @@ void InputSystem::PointerDown(Vector2 p) {
     pressPos_ = p;
     pressUi_ = nullptr;
     pressWorld_ = nullptr;
+    pressDrag_ = nullptr;
+    dragging_ = false;
     GameObject* ui = uiRaycaster ? uiRaycaster(p) : nullptr;
     if (ui) {
+        pressDrag_ = Ref<GameObject>(FindDragHandler(ui));
         // The UI swallows the pointer even when nothing on it handles presses.
         GameObject* h = FindPointerHandler(ui);
         pressUi_ = Ref<GameObject>(h ? h : ui);
@@ -57,16 +68,34 @@ void InputSystem::PointerDown(Vector2 p) {
     }
 }
 
+void InputSystem::PointerMove(Vector2 p) {
+    if (!pointerHeld_ || !pressDrag_) return;
+    if (!dragging_) {
+        if ((p - pressPos_).Magnitude() < DRAG_THRESHOLD) return;
+        dragging_ = true;
+        lastDrag_ = pressPos_;
+        PointerEventData ev{p, pressPos_, pressUi_.get(), 0, p - pressPos_};
+        ForEachOn(pressDrag_.raw(), [&](Component* c) { if (c->HandlesDrag()) c->OnBeginDrag(ev); });
+        if (!pressDrag_) return;
+    }
+    PointerEventData ev{p, pressPos_, pressUi_.get(), 0, p - lastDrag_};
+    lastDrag_ = p;
+    ForEachOn(pressDrag_.raw(), [&](Component* c) { if (c->HandlesDrag()) c->OnDrag(ev); });
+}
+
 void InputSystem::PointerUp(Vector2 p) {
+    // A release away from the last move still counts as movement (a swipe may be just down, up).
+    PointerMove(p);
     pointerHeld_ = false;
     pointerUpThisFrame_ = true;
+    const bool dragged = dragging_;
     if (pressUi_) {
         GameObject* pressed = pressUi_.raw();
         PointerEventData ev{p, pressPos_, pressed, 0};
         ForEachOn(pressed, [&](Component* c) { if (c->HandlesPointer()) c->OnPointerUp(ev); });
         GameObject* ui = uiRaycaster ? uiRaycaster(p) : nullptr;
         GameObject* h = ui ? FindPointerHandler(ui) : nullptr;
-        if (h && pressUi_ && h == pressUi_.raw())
+        if (!dragged && h && pressUi_ && h == pressUi_.raw())
             ForEachOn(h, [&](Component* c) { if (c->HandlesPointer()) c->OnPointerClick(ev); });
     } else if (pressWorld_) {
         GameObject* pressed = pressWorld_.raw();
@@ -74,8 +103,14 @@ void InputSystem::PointerUp(Vector2 p) {
         GameObject* w = worldRaycaster ? worldRaycaster(p) : nullptr;
         if (w && pressWorld_ && w == pressWorld_.raw()) ForEachOn(w, [](Component* c) { c->OnMouseUpAsButton(); });
     }
+    if (dragged && pressDrag_) {
+        PointerEventData end{p, pressPos_, pressUi_.get(), 0};
+        ForEachOn(pressDrag_.raw(), [&](Component* c) { if (c->HandlesDrag()) c->OnEndDrag(end); });
+    }
     pressUi_ = nullptr;
     pressWorld_ = nullptr;
+    pressDrag_ = nullptr;
+    dragging_ = false;
 }
 
 void InputSystem::Process() {
@@ -89,6 +124,7 @@ void InputSystem::Process() {
             pointer_ = e.pos;
             if (e.phase == PointerPhase::Down) PointerDown(e.pos);
             else if (e.phase == PointerPhase::Up) PointerUp(e.pos);
+            else PointerMove(e.pos);
         } else if (e.down) {
             if (!keysHeld_.count(e.key)) keysDown_.insert(e.key);
             keysHeld_.insert(e.key);

@@ -30,6 +30,10 @@ public:
     void QueueKey(int key, bool down);
     void Process();  // called by the frame loop
 
+    // Pixels a pressed pointer must move before a drag begins.
+    static constexpr float DRAG_THRESHOLD = 10.0f;
+    bool IsDragging() const { return dragging_; }
+
     bool GetKeyDown(int key) const { return keysDown_.count(key) > 0; }
     bool GetKey(int key) const { return keysHeld_.count(key) > 0; }
     bool GetKeyUp(int key) const { return keysUp_.count(key) > 0; }
@@ -53,12 +57,15 @@ private:
     };
     void PointerDown(Vector2 p);
     void PointerUp(Vector2 p);
+    void PointerMove(Vector2 p);
     std::vector<Event> queue_;
     std::set<int> keysDown_, keysHeld_, keysUp_;
     Vector2 pointer_{};
     Vector2 pressPos_{};
     bool pointerHeld_ = false, pointerDownThisFrame_ = false, pointerUpThisFrame_ = false;
-    Ref<GameObject> pressUi_, pressWorld_;
+    Ref<GameObject> pressUi_, pressWorld_, pressDrag_;
+    bool dragging_ = false;
+    Vector2 lastDrag_{};
 };
 
 // Static access to the current engine's input.
@@ -75,5 +82,7 @@ void Tap(Vector2 screen);
 
 // The UI-handler object for a hit: the nearest object up the hierarchy with a pointer handler.
 GameObject* FindPointerHandler(GameObject* hit);
+// The same for drags.
+GameObject* FindDragHandler(GameObject* hit);
 
 }  // namespace engine

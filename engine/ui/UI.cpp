@@ -7,6 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/ui/RectMask2D.h"
 
 namespace engine {
 
@@ -122,6 +123,18 @@ void CollectGraphics(GameObject* go, std::vector<Graphic*>& out) {
 }
 }  // namespace
 
+namespace {
+// Outside the rectangle of a mask above it, a graphic cannot be hit.
+bool MaskedOut(const Graphic* g, Vector2 p) {
+    for (const Transform* t = g->transform()->parent(); t; t = t->parent()) {
+        auto* m = t->gameObject()->GetComponent<RectMask2D>();
+        auto* rt = t->gameObject()->GetComponent<RectTransform>();
+        if (m && m->enabled() && rt && !rt->WorldRect().Contains(p)) return true;
+    }
+    return false;
+}
+}  // namespace
+
 GameObject* RaycastUI(Vector2 screen) {
     std::vector<Canvas*> canvases;
     for (Component* c : Engine::Get().components()) {
@@ -146,7 +159,7 @@ GameObject* RaycastUI(Vector2 screen) {
             if (!g->raycastTarget) continue;
             auto* rt = g->rectTransform();
             if (!rt || !rt->WorldRect().Contains(p)) continue;
-            if (!GroupBlocksRaycasts(g->gameObject())) continue;
+            if (!GroupBlocksRaycasts(g->gameObject()) || MaskedOut(g, p)) continue;
             return g->gameObject();
         }
     }
