@@ -1,9 +1,14 @@
 #include "game/scenes/AllScenes.h"
 
+#include "game/scenes/LoadingScene.h"
+#include "game/scenes/MainScene.h"
+
 namespace VornBase {
 
 void RegisterScenes() {
     // Each scene's own registration function is called here as the scene lands.
+    RegisterLoadingScene();
+    RegisterMainScene();
 }
 
 }  // namespace VornBase

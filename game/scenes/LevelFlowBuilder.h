@@ -1,10 +1,9 @@
 #pragma once
 // Builds the level scene's flow layer under the level canvas: popups, sounds, the level flow
 // controller, fade overlays, the block panel, the level text and the pause button.
-// The level scene builder calls BuildLevelFlow once, after it created its canvas.
-#include <string>
-#include <vector>
-
+// The level scene builder calls BuildLevelFlow once, after it created its canvas. The HUD pieces
+// (pause button, level text) go on that canvas; dialogs and overlays on a canvas of their own
+// drawn above it.
 namespace engine {
 class Transform;
 class GameObject;
@@ -36,9 +35,5 @@ struct LevelFlowRefs {
 
 // `timer` may be null and set later through menuManager->timer.
 LevelFlowRefs BuildLevelFlow(engine::Transform* canvas, Timer* timer = nullptr);
-
-// Looks a button up by object path under the flow layer (e.g. "winpopup/Panel/HomeButton") and
-// presses it; false when not found or not pressable. For the headless driver and tests.
-bool PressFlowButton(const std::string& path);
 
 }  // namespace VornBase

@@ -29,6 +29,7 @@ bool Popup::Show(const PopupData& inData, PopupClosed popupClosed) {
     if (state != State::Hidden) return false;
     callback = std::move(popupClosed);
     state = State::Showing;
+    CG()->interactable = true;
     gameObject()->SetActive(true);
     StartShowAnimation();
     OnShowing(inData);
@@ -65,6 +66,8 @@ void Popup::Hide(bool cancelled, const PopupData& outData) {
         if (animContainer) engine::Tweens::Kill(animContainer->gameObject());
     }
     state = State::Hidding;
+    // Its buttons must not fire again while it fades; it still blocks taps behind it.
+    CG()->interactable = false;
     if (callback) callback(cancelled, outData);
     engine::Ref<Popup> self(this);
     engine::Ref<engine::CanvasGroup> cg(CG());

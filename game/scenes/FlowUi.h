@@ -1,0 +1,41 @@
+#pragma once
+// Small builders for the dialogs and overlays of the flow scenes: panels, labels and buttons placed
+// by anchored position on a 1080 x 1920 canvas.
+#include <functional>
+#include <string>
+
+#include "engine/core/Math.h"
+#include "engine/ui/UI.h"
+
+namespace VornBase::FlowUi {
+
+// Rounded panel colours of the game's dialogs.
+inline constexpr engine::Color DIM{0.05f, 0.04f, 0.10f, 0.72f};
+inline constexpr engine::Color PANEL{0.98f, 0.95f, 0.88f, 1};
+inline constexpr engine::Color TITLE{0.36f, 0.20f, 0.55f, 1};
+inline constexpr engine::Color INK{0.22f, 0.18f, 0.26f, 1};
+inline constexpr engine::Color GREEN{0.30f, 0.74f, 0.36f, 1};
+inline constexpr engine::Color ORANGE{0.98f, 0.60f, 0.18f, 1};
+inline constexpr engine::Color RED{0.89f, 0.30f, 0.30f, 1};
+inline constexpr engine::Color BLUE{0.27f, 0.56f, 0.92f, 1};
+
+// An overlay canvas of its own, drawn above the scene's other canvases.
+engine::GameObject* OverlayCanvas(const std::string& name, int sortingOrder);
+// Covers its parent.
+engine::GameObject* FullScreen(const std::string& name, engine::Transform* parent, engine::Color color,
+                               bool blocksTaps);
+engine::GameObject* Panel(const std::string& name, engine::Transform* parent, engine::Vector2 position,
+                          engine::Vector2 size, engine::Color color, float cornerRadius = 40);
+engine::Text* Label(const std::string& name, engine::Transform* parent, engine::Vector2 position,
+                    engine::Vector2 size, const std::string& text, float fontSize, engine::Color color,
+                    bool bold = false);
+engine::Button* MakeButton(const std::string& name, engine::Transform* parent, engine::Vector2 position,
+                           engine::Vector2 size, const std::string& label, engine::Color color,
+                           std::function<void()> onClick = nullptr);
+// A button whose first child shows the "off" look and second child the "on" look.
+engine::Button* MakeSwitch(const std::string& name, engine::Transform* parent, engine::Vector2 position,
+                           const std::string& label, bool on);
+engine::Image* Icon(const std::string& name, engine::Transform* parent, engine::Vector2 position,
+                    engine::Vector2 size, const std::string& sprite, engine::Color color = engine::Color::white());
+
+}  // namespace VornBase::FlowUi

@@ -1,0 +1,309 @@
+#include "game/scenes/LevelFlowBuilder.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/storage/Prefs.h"
+#include "engine/ui/UI.h"
+#include "game/levelflow/GameOverTimer.h"
+#include "game/levelflow/MenuManager.h"
+#include "game/levelplay/GameManager.h"
+#include "game/levelplay/Timer.h"
+#include "game/levelplay/TimerRingController.h"
+#include "game/scenes/FlowUi.h"
+#include "game/scenes/SoundTable.h"
+#include "game/shared/GameMaster.h"
+#include "game/ui/Popup.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/ScreenFade.h"
+#include "game/ui/SoundManager.h"
+
+namespace VornBase {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector2;
+using namespace FlowUi;
+
+namespace {
+
+// The booster purchases belong to the boosters; until they exist a buy press only says so.
+template <class G>
+void BuyMagnets(G& gm) {
+    if constexpr (requires { gm.AddMagnetBoosters(); }) gm.AddMagnetBoosters();
+    else engine::Log::Warning("Buying magnets is not available yet");
+}
+template <class G>
+void BuyErasers(G& gm) {
+    if constexpr (requires { gm.AddEraserBoosters(); }) gm.AddEraserBoosters();
+    else engine::Log::Warning("Buying erasers is not available yet");
+}
+template <class G>
+void BuyClocks(G& gm) {
+    if constexpr (requires { gm.AddClockBoosters(); }) gm.AddClockBoosters();
+    else engine::Log::Warning("Buying clocks is not available yet");
+}
+template <class G>
+void BuyShuffles(G& gm) {
+    if constexpr (requires { gm.AddShuffleBoosters(); }) gm.AddShuffleBoosters();
+    else engine::Log::Warning("Buying shuffles is not available yet");
+}
+
+// Calls on the live controllers at press time: the buttons outlive no scene, but a controller
+// may be missing in a test scene.
+template <class Fn>
+std::function<void()> OnMenu(Fn fn) {
+    return [fn] {
+        if (MenuManager* m = MenuManager::instance.get()) fn(*m);
+    };
+}
+template <class Fn>
+std::function<void()> OnGame(Fn fn) {
+    return [fn] {
+        if (GameManager* g = GameManager::instance.get()) fn(*g);
+    };
+}
+std::function<void()> HidePopup(Popup* popup, bool cancelled = true) {
+    engine::Ref<Popup> p(popup);
+    return [p, cancelled] {
+        if (p) p->Hide(cancelled);
+    };
+}
+
+struct PopupParts {
+    Popup* popup;
+    Transform* panel;
+};
+
+// A dialog: a dimmed full-screen back that swallows taps, and a centred panel that zooms in.
+PopupParts MakePopup(PopupManager* manager, const std::string& id, const std::string& title, Vector2 size,
+                     Color titleColor = TITLE) {
+    GameObject* root = FullScreen(id, manager->transform(), DIM, true);
+    auto* popup = root->AddComponent<Popup>();
+    popup->animType = Popup::AnimType::Zoom;
+    popup->animDuration = 0.3f;
+    // A little overshoot, so the panel pops in.
+    popup->animCurve = engine::AnimationCurve{{0, 0, 0, 3.2f}, {0.7f, 1.08f, 0, 0}, {1, 1, 0, 0}};
+    GameObject* panel = Panel("Panel", root->transform(), {0, 0}, size, PANEL, 56);
+    popup->animContainer = panel->GetComponent<engine::RectTransform>();
+    Label("Title", panel->transform(), {0, size.y / 2 - 110}, {size.x - 80, 120}, title, 76, titleColor, true);
+    manager->popupInfos.push_back({id, popup});
+    return {popup, panel->transform()};
+}
+
+void AddBoosterPopup(PopupManager* manager, const std::string& id, const std::string& name, const std::string& icon,
+                     int price, std::function<void()> buy) {
+    auto parts = MakePopup(manager, id, name, {860, 900});
+    Transform* p = parts.panel;
+    if (!icon.empty()) Icon("Picture", p, {0, 120}, {260, 260}, icon);
+    else Label("Picture", p, {0, 120}, {600, 260}, name, 110, BLUE, true);
+    Label("Offer", p, {0, -80}, {760, 90}, "Get 3 " + name + "s", 52, INK);
+    MakeButton("BuyButton", p, {0, -230}, {520, 140}, std::to_string(price) + " coins", GREEN, std::move(buy));
+    // Closing the offer carries on with the level.
+    MakeButton("CloseButton", p, {340, 360}, {110, 110}, "X", RED, OnMenu([](MenuManager& m) { m.ResumeGame(); }));
+}
+
+struct LosePopup {
+    GameOverTimer* timer;
+    std::vector<engine::RectTransform*> lines;
+    GameObject* hammer;
+};
+
+LosePopup AddLosePopup(PopupManager* manager, const std::string& id, const std::string& title,
+                       const std::string& offer, bool fullBar) {
+    auto parts = MakePopup(manager, id, title, {900, 1280}, RED);
+    Transform* p = parts.panel;
+    LosePopup out{};
+
+    // The countdown with its ring.
+    GameObject* clock = engine::CreateUIObject("Countdown", p);
+    auto* crt = clock->GetComponent<engine::RectTransform>();
+    crt->anchoredPosition = {0, 300};
+    crt->sizeDelta = {260, 260};
+    auto* ring = Icon("Ring", clock->transform(), {0, 0}, {260, 260}, "", ORANGE);
+    ring->type = engine::ImageType::Filled;
+    ring->fillMethod = engine::FillMethod::Radial360;
+    ring->fillAmount = 1;
+    ring->cornerRadius = 130;
+    Panel("Face", clock->transform(), {0, 0}, {210, 210}, PANEL, 105)->GetComponent<engine::Image>()->raycastTarget =
+        false;
+    auto* overTimer = clock->AddComponent<GameOverTimer>();
+    overTimer->ringTime = 10;
+    overTimer->timeText = Label("TimeText", clock->transform(), {0, 0}, {200, 140}, "10", 96, INK, true);
+    auto* ringController = clock->AddComponent<TimerRingController>();
+    ringController->filledRingTimer = ring;
+    ringController->overTimer = overTimer;
+    out.timer = overTimer;
+
+    Label("Offer", p, {0, 100}, {800, 90}, offer, 52, INK);
+    // What giving up costs: a life, and the hammer once one was found.
+    Label("YouLose", p, {0, 0}, {800, 80}, "If you give up you lose:", 44, INK);
+    auto* lifeLine = engine::CreateUIObject("LifeLine", p);
+    auto* lrt = lifeLine->GetComponent<engine::RectTransform>();
+    lrt->anchoredPosition = {0, -110};
+    lrt->sizeDelta = {130, 130};
+    Icon("Life", lifeLine->transform(), {0, 0}, {120, 120}, "icon:life");
+    out.lines.push_back(lrt);
+    out.hammer = Icon("Hammer", p, {75, -110}, {120, 120}, "icon:hammer")->gameObject();
+    out.hammer->SetActive(false);
+
+    auto* pay = MakeButton("PayButton", p, {0, -300}, {600, 150},
+                           "Continue  " + std::to_string(GameMaster::FULLBAR_PRICE), GREEN,
+                           OnMenu([fullBar](MenuManager& m) { m.ButtonPay(fullBar); }));
+    pay->AddListener(HidePopup(parts.popup));
+    Icon("Coin", pay->transform(), {230, 0}, {80, 80}, "icon:coin");
+    // Giving up is a lost level, as when the countdown runs out.
+    MakeButton("GiveUpButton", p, {0, -480}, {420, 120}, "Give up", RED,
+               OnMenu([](MenuManager& m) { m.ReturnToMainMenu(false); }));
+    return out;
+}
+
+}  // namespace
+
+LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
+    LevelFlowRefs refs;
+    GameObject* overlay = OverlayCanvas("FlowCanvas", 50);
+    Transform* hud = canvas ? canvas : overlay->transform();
+
+    // Sounds.
+    GameObject* soundObject = GameObject::Create("SoundManager");
+    auto* sounds = soundObject->AddComponent<SoundManager>();
+    sounds->soundInfos = GameSoundInfos();
+    refs.soundManager = sounds;
+
+    // The controller.
+    GameObject* menuObject = GameObject::Create("MenuManager");
+    auto* menu = menuObject->AddComponent<MenuManager>();
+    menu->timer = timer;
+    refs.menuManager = menu;
+
+    // HUD: level number and the pause button, at the top.
+    GameObject* levelBox = Panel("LevelBox", hud, {0, 0}, {300, 110}, Color{0.36f, 0.20f, 0.55f, 0.9f}, 55);
+    auto* lbrt = levelBox->GetComponent<engine::RectTransform>();
+    lbrt->anchorMin = lbrt->anchorMax = {0.5f, 1};
+    lbrt->anchoredPosition = {0, -90};
+    levelBox->GetComponent<engine::Image>()->raycastTarget = false;
+    Label("LevelCaption", levelBox->transform(), {-60, 0}, {150, 100}, "Level", 40, Color::white());
+    auto* levelText = Label("LevelText", levelBox->transform(), {70, 0}, {140, 100}, "1", 56, Color::white(), true);
+    menu->levelText = levelText;
+    refs.levelText = levelText;
+
+    auto* pause = MakeButton("PauseButton", hud, {0, 0}, {130, 130}, "II", ORANGE,
+                             OnMenu([](MenuManager& m) { m.PauseGame(true); }));
+    auto* prt = pause->GetComponent<engine::RectTransform>();
+    prt->anchorMin = prt->anchorMax = {1, 1};
+    prt->anchoredPosition = {-100, -90};
+    refs.pauseButton = pause;
+
+    // Popups.
+    GameObject* popupsObject = engine::CreateUIObject("Popups", overlay->transform());
+    popupsObject->GetComponent<engine::RectTransform>()->StretchToParent();
+    auto* popups = popupsObject->AddComponent<PopupManager>();
+    refs.popupManager = popups;
+
+    {
+        auto parts = MakePopup(popups, "pausepopup", "Paused", {860, 1100});
+        Transform* p = parts.panel;
+        MakeButton("ResumeButton", p, {0, 230}, {560, 140}, "Resume", GREEN,
+                   OnMenu([](MenuManager& m) { m.ResumeGame(); }));
+        MakeButton("RestartButton", p, {0, 60}, {560, 140}, "Restart", ORANGE,
+                   OnMenu([](MenuManager& m) { m.RestartGame(); }));
+        refs.settingsButton = MakeButton("SettingsButton", p, {0, -110}, {560, 140}, "Settings", BLUE,
+                                         OnMenu([](MenuManager& m) { m.OpenSettings(); }));
+        MakeButton("LeaveButton", p, {0, -280}, {560, 140}, "Leave level", RED,
+                   OnMenu([](MenuManager& m) { m.AreYouSure(); }));
+        Label("Cost", p, {0, -420}, {760, 70}, "Restarting or leaving costs a life", 38, INK);
+    }
+    {
+        auto parts = MakePopup(popups, "settingspopup", "Settings", {860, 900});
+        Transform* p = parts.panel;
+        const bool musicOn = engine::PlayerPrefs::GetInt(SoundManager::MUSIC_KEY, 1) == 1;
+        const bool soundOn = engine::PlayerPrefs::GetInt(SoundManager::SOUND_KEY, 1) == 1;
+        auto* music = MakeSwitch("MusicButton", p, {0, 120}, "Music", musicOn);
+        engine::Ref<GameObject> musicObject(music->gameObject());
+        music->AddListener(OnMenu([musicObject](MenuManager& m) {
+            if (auto* s = SoundManager::Instance()) m.ButtonStatus(s->MusicOnOff(false), musicObject.get());
+        }));
+        auto* sound = MakeSwitch("SoundButton", p, {0, -60}, "Sound", soundOn);
+        engine::Ref<GameObject> soundObjectRef(sound->gameObject());
+        sound->AddListener(OnMenu([soundObjectRef](MenuManager& m) {
+            if (auto* s = SoundManager::Instance()) m.ButtonStatus(s->SoundOnOff(), soundObjectRef.get());
+        }));
+        MakeButton("CloseButton", p, {0, -280}, {420, 130}, "Done", GREEN, HidePopup(parts.popup));
+    }
+    {
+        auto parts = MakePopup(popups, "areyousurepopup", "Leave level?", {860, 800});
+        Transform* p = parts.panel;
+        Label("Question", p, {0, 80}, {760, 120}, "You will lose a life.", 52, INK);
+        MakeButton("YesButton", p, {-190, -170}, {320, 140}, "Leave", RED,
+                   OnMenu([](MenuManager& m) { m.ReturnToMainMenu(true); }));
+        MakeButton("NoButton", p, {190, -170}, {320, 140}, "Stay", GREEN, HidePopup(parts.popup));
+    }
+    {
+        auto parts = MakePopup(popups, "winpopup", "Well done!", {900, 1100}, GREEN);
+        Transform* p = parts.panel;
+        for (int i = 0; i < 3; ++i) {
+            auto* star = Icon("Star" + std::to_string(i + 1), p, {float(i - 1) * 230, i == 1 ? 230.f : 190.f},
+                              {200, 200}, "icon:star");
+            star->gameObject()->SetActive(false);
+            menu->stars.emplace_back(star->gameObject());
+        }
+        Label("TimeCaption", p, {0, 20}, {600, 70}, "Time left", 44, INK);
+        menu->finalTimeText = Label("FinalTimeText", p, {0, -60}, {400, 100}, "00:00", 72, TITLE, true);
+        MakeButton("HomeButton", p, {0, -330}, {520, 150}, "Continue", GREEN,
+                   OnMenu([](MenuManager& m) { m.GoHomeAfterWin(); }));
+    }
+    LosePopup fullBar = AddLosePopup(popups, "losepopupfullbar", "No space left!", "Clear the bar and play on", true);
+    LosePopup noTime = AddLosePopup(popups, "losepopupnotime", "Out of time!", "Play on with 60 more seconds", false);
+    refs.fullBarTimer = fullBar.timer;
+    refs.noTimeTimer = noTime.timer;
+    for (auto* lose : {&fullBar, &noTime}) {
+        for (auto* line : lose->lines) menu->ObjectsYouLose.emplace_back(line);
+        menu->hammerImg.emplace_back(lose->hammer);
+    }
+    {
+        auto parts = MakePopup(popups, "shoppopup", "Not enough coins", {860, 800});
+        Transform* p = parts.panel;
+        Icon("Coins", p, {0, 90}, {220, 220}, "icon:coin");
+        Label("Text", p, {0, -80}, {760, 80}, "Win levels and open chests for more", 40, INK);
+        auto* close = MakeButton("CloseButton", p, {0, -240}, {420, 130}, "OK", GREEN, HidePopup(parts.popup));
+        // Back to the lose popup that sent the player here, or on with the level.
+        close->AddListener(OnMenu([](MenuManager& m) { m.CloseShop(); }));
+    }
+    AddBoosterPopup(popups, "imanpopup", "Magnet", "icon:magnet", GameMaster::MAGNETX3_PRICE,
+                    OnGame([](GameManager& g) { BuyMagnets(g); }));
+    AddBoosterPopup(popups, "borradorpopup", "Eraser", "", GameMaster::ERASERX3_PRICE,
+                    OnGame([](GameManager& g) { BuyErasers(g); }));
+    AddBoosterPopup(popups, "tempspopup", "Clock", "icon:clock", GameMaster::CLOCKX3_PRICE,
+                    OnGame([](GameManager& g) { BuyClocks(g); }));
+    AddBoosterPopup(popups, "remolipopup", "Shuffle", "", GameMaster::SHUFFLEX3_PRICE,
+                    OnGame([](GameManager& g) { BuyShuffles(g); }));
+
+    // Overlays, above the popups: the win's input blocker and the two fades.
+    GameObject* block = FullScreen("BlockPanel", overlay->transform(), Color::clear(), true);
+    menu->blockPanel = block;
+    refs.blockPanel = block;
+
+    GameObject* fadeIn = FullScreen("FadeIn", overlay->transform(), Color::black(), false);
+    auto* in = fadeIn->AddComponent<ScreenFade>();
+    in->fromAlpha = 1;
+    in->toAlpha = 0;
+    in->hideWhenDone = true;
+    fadeIn->SetActive(false);
+    menu->fadeIn = fadeIn;
+    refs.fadeIn = fadeIn;
+
+    GameObject* fadeOut = FullScreen("FadeOut", overlay->transform(), Color::clear(), true);
+    auto* out = fadeOut->AddComponent<ScreenFade>();
+    out->fromAlpha = 0;
+    out->toAlpha = 1;
+    out->duration = 0.2f;
+    out->hideWhenDone = false;
+    fadeOut->SetActive(false);
+    menu->fadeOut = fadeOut;
+    refs.fadeOut = fadeOut;
+
+    return refs;
+}
+
+}  // namespace VornBase

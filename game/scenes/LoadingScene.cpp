@@ -1,0 +1,47 @@
+#include "game/scenes/LoadingScene.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "game/meta/BridgeManager.h"
+#include "game/meta/HeartsManager.h"
+#include "game/persistence/LoadingSceneFunctions.h"
+#include "game/persistence/LocalSaveManager.h"
+#include "game/persistence/OfflineStartup.h"
+#include "game/scenes/FlowUi.h"
+#include "game/shared/DoNotDestroy.h"
+
+namespace VornBase {
+
+namespace {
+// A manager that lives for the whole run; a second visit to the loading scene reuses it.
+template <class T>
+void Survivor(const char* name) {
+    if (engine::FindObjectOfType<T>(true)) return;
+    auto* go = engine::GameObject::Create(name);
+    go->AddComponent<T>();
+    go->AddComponent<DoNotDestroy>();
+}
+}  // namespace
+
+void BuildLoadingScene() {
+    Survivor<LocalSaveManager>("LocalSaveManager");
+    Survivor<HeartsManager>("HeartsManager");
+    Survivor<BridgeManager>("BridgeManager");
+
+    auto* functions = engine::GameObject::Create("LoadingSceneFunctions");
+    functions->AddComponent<LoadingSceneFunctions>();
+    functions->AddComponent<OfflineStartup>();
+
+    using namespace FlowUi;
+    auto* canvas = OverlayCanvas("Canvas", 0);
+    FullScreen("Background", canvas->transform(), engine::Color{0.36f, 0.20f, 0.55f, 1}, false);
+    Label("Title", canvas->transform(), {0, 200}, {1000, 200}, "Trinket Trio", 120, engine::Color::white(), true);
+    Label("Loading", canvas->transform(), {0, -300}, {800, 100}, "Loading...", 56, engine::Color::white());
+}
+
+void RegisterLoadingScene() {
+    engine::SceneManager::RegisterScene(LOADING_SCREEN_NAME, [](engine::Scene&) { BuildLoadingScene(); });
+}
+
+}  // namespace VornBase
