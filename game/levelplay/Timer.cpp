@@ -1,0 +1,55 @@
+#include "game/levelplay/Timer.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "game/boosters/TutorialsMngGameplay.h"
+#include "game/levelplay/GameManager.h"
+
+namespace VornBase {
+
+void Timer::Start() { timerIsRunning = true; }
+
+void Timer::Update() {
+    GameManager* gm = GameManager::instance.get();
+    bool frozen = gm && gm->clockPowerup;
+    bool running = timerIsRunning && !frozen && tutorialManager && !tutorialManager->tutorialActive;
+    if (running) {
+        if (timeRemaining > 0) {
+            timeRemaining -= engine::Time::deltaTime;
+            DisplayTime(timeRemaining);
+        } else {
+            engine::Log::Info("Time has run out!");
+            timeRemaining = 0;
+            timerIsRunning = false;
+            if (gm) {
+                gm->gameOver = true;
+                gm->StartCoroutine(gm->GameOverDelay(false));
+            }
+        }
+        return;
+    }
+    // A freeze also runs out while the game is paused or a tutorial shows.
+    if (gm) {
+        gm->clockPowerupTimeRemaining -= engine::Time::deltaTime;
+        if (gm->clockPowerupTimeRemaining <= 0) gm->clockPowerup = false;
+    }
+}
+
+std::string Timer::FormatTime(float timeToDisplay) {
+    double u = double(timeToDisplay) + 1.0;
+    if (!(u > 0)) u = 0;  // never a negative clock, also for NaN
+    long minutes = long(std::floor(u / 60.0));
+    long seconds = long(std::floor(std::fmod(u, 60.0)));
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%ld:%02ld", minutes, seconds);
+    return buf;
+}
+
+void Timer::DisplayTime(float timeToDisplay) {
+    if (timeText) timeText->text = FormatTime(timeToDisplay);
+}
+
+}  // namespace VornBase

@@ -1,0 +1,246 @@
+#include "game/scenes/LevelContent.h"
+
+#include <map>
+#include <memory>
+
+#include "engine/assets/MeshGen.h"
+#include "engine/assets/MeshRenderer.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/storage/Paths.h"
+#include "engine/ui/UI.h"
+#include "game/content/ContentLoader.h"
+#include "game/levelflow/WorldSpaceToUI.h"
+#include "game/levelplay/EffectLifetime.h"
+#include "game/levelplay/ItemCollect.h"
+#include "game/levelplay/ItemId.h"
+
+namespace VornBase {
+
+using engine::GameObject;
+
+namespace {
+
+struct Files {
+    bool loaded = false;
+    std::string error;
+    ItemList items;
+    LevelList levels;
+};
+
+Files& files() {
+    static Files f;
+    return f;
+}
+
+// Template objects of the engine that made them; a new engine finds the holder gone.
+struct Templates {
+    engine::Ref<GameObject> holder;
+    std::map<std::string, GameObject*> byName;
+    std::map<int, GameObject*> byId;
+    std::vector<Level> levels;
+    GameObject* hammer = nullptr;
+    GameObject* mergeFx = nullptr;
+    GameObject* cardFx = nullptr;
+    GameObject* starPoint = nullptr;
+};
+
+Templates& templates() {
+    static Templates t;
+    return t;
+}
+
+// Meshes are engine-free data, generated once per process and shared by every copy.
+std::shared_ptr<const engine::MeshData> MeshFor(const ItemTemplateData& d) {
+    static std::map<int, std::shared_ptr<const engine::MeshData>> cache;
+    auto it = cache.find(d.id);
+    if (it != cache.end()) return it->second;
+    char32_t letter = d.shape == "letter" && !d.name.empty() ? char32_t(static_cast<unsigned char>(d.name[0])) : 0;
+    auto mesh = std::make_shared<const engine::MeshData>(engine::MeshGen::Make(d.shape, engine::Color::FromHex(d.colour), letter));
+    cache[d.id] = mesh;
+    return mesh;
+}
+
+Level::LevelType TypeOf(int t) {
+    if (t == LevelData::LETTERS) return Level::LevelType::letters;
+    if (t == LevelData::COMBO) return Level::LevelType::combo;
+    return Level::LevelType::normal;
+}
+
+std::vector<LevelGroupTarget> Resolve(const std::vector<LevelGroupData>& entries, const Templates& t) {
+    std::vector<LevelGroupTarget> out;
+    out.reserve(entries.size());
+    for (const auto& e : entries) {
+        auto it = t.byName.find(e.levelItem);
+        out.push_back({it == t.byName.end() ? nullptr : it->second, e.levelItemQty, e.change});
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string LevelContent::Load() {
+    Files& f = files();
+    if (f.loaded) return f.error;
+    f = Files{};
+    f.loaded = true;
+    std::string dir = engine::Paths::ContentPath();
+    auto items = LoadItems(dir + "/items.json");
+    if (!items.Ok()) {
+        f.error = items.Error();
+    } else {
+        auto levels = LoadLevels(dir + "/levels.json", items.value);
+        if (!levels.Ok()) {
+            f.error = levels.Error();
+        } else {
+            f.items = std::move(items.value);
+            f.levels = std::move(levels.value);
+        }
+    }
+    if (!f.error.empty()) engine::Log::Error("Content cannot be used:\n" + f.error);
+    return f.error;
+}
+
+bool LevelContent::IsLoaded() { return files().loaded && files().error.empty(); }
+
+void LevelContent::Reset() {
+    files() = Files{};
+    templates() = Templates{};
+}
+
+const std::vector<ItemTemplateData>& LevelContent::Items() { return files().items; }
+
+GameObject* LevelContent::BuildItemTemplate(const ItemTemplateData& d, GameObject* parent) {
+    GameObject* go = GameObject::Create(d.name, parent ? parent->transform() : nullptr);
+    go->tag = d.tag;
+    auto* id = go->AddComponent<ItemId>();
+    id->id = d.id;
+    id->propImage = "item:" + std::to_string(d.id);
+    id->smallSize = d.smallSize;
+    go->AddComponent<ItemCollect>();
+    go->AddComponent<engine::Rigidbody>();
+    auto mesh = MeshFor(d);
+    auto* renderer = go->AddComponent<engine::MeshRenderer>();
+    renderer->mesh = mesh;
+    renderer->meshKey = id->propImage;
+    auto* collider = go->AddComponent<engine::MeshCollider>();
+    collider->points = mesh->hull;
+    // Copies can be tapped only once DelayCollider switches the shape on.
+    collider->SetEnabled(false);
+    return go;
+}
+
+void LevelContent::EnsureTemplates() {
+    Templates& t = templates();
+    if (t.holder) return;
+    t = Templates{};
+    if (!IsLoaded() || !engine::Engine::Current()) return;
+
+    GameObject* holder = GameObject::Create("ItemTemplates");
+    engine::DontDestroyOnLoad(holder);
+    // Inactive: templates run nothing and take no part in physics; copies are made active.
+    holder->SetActive(false);
+    t.holder = holder;
+    for (const auto& d : files().items) {
+        GameObject* go = BuildItemTemplate(d, holder);
+        t.byName[d.name] = go;
+        t.byId[d.id] = go;
+        if (d.tag == "Hammer" && !t.hammer) t.hammer = go;
+    }
+
+    t.mergeFx = GameObject::Create("Match3Explosion", holder->transform());
+    {
+        auto* r = t.mergeFx->AddComponent<engine::MeshRenderer>();
+        static const auto burst = std::make_shared<const engine::MeshData>(engine::MeshGen::Star(engine::Color{1.0f, 0.85f, 0.3f}));
+        r->mesh = burst;
+        r->meshKey = "fx:merge";
+        auto* life = t.mergeFx->AddComponent<EffectLifetime>();
+        life->lifetime = 0.5f;
+        life->startScale = 0.3f;
+        life->endScale = 1.4f;
+    }
+    t.cardFx = engine::CreateUIObject("CardFX", holder->transform());
+    {
+        t.cardFx->GetComponent<engine::RectTransform>()->sizeDelta = {220, 220};
+        auto* img = t.cardFx->AddComponent<engine::Image>();
+        img->sprite = "icon:star";
+        img->color = {1.0f, 0.9f, 0.4f, 0.9f};
+        img->raycastTarget = false;
+        auto* life = t.cardFx->AddComponent<EffectLifetime>();
+        life->lifetime = 0.8f;
+        life->startScale = 0.4f;
+        life->endScale = 1.3f;
+    }
+    t.starPoint = GameObject::Create("StarPoint", holder->transform());
+    t.starPoint->AddComponent<WorldSpaceToUI>();
+
+    for (const auto& d : files().levels) {
+        Level L;
+        L.levelNum = d.levelNum;
+        L.secondsLevel = d.secondsLevel;
+        L.secondsFor3Stars = d.secondsFor3Stars;
+        L.seconsFor2Stars = d.seconsFor2Stars;
+        L.levelType = TypeOf(d.levelType);
+        L.levelItemGroups = Resolve(d.levelItemGroups, t);
+        L.levelObjectives = Resolve(d.levelObjectives, t);
+        for (const auto& name : d.levelLetters) {
+            auto it = t.byName.find(name);
+            L.levelLetters.push_back(it == t.byName.end() ? nullptr : it->second);
+        }
+        L.specialItems = Resolve(d.specialItems, t);
+        t.levels.push_back(std::move(L));
+    }
+}
+
+const std::vector<Level>& LevelContent::AuthoredLevels() {
+    EnsureTemplates();
+    return templates().levels;
+}
+
+GameObject* LevelContent::Template(const std::string& itemName) {
+    EnsureTemplates();
+    auto& m = templates().byName;
+    auto it = m.find(itemName);
+    return it == m.end() ? nullptr : it->second;
+}
+
+GameObject* LevelContent::TemplateById(int id) {
+    EnsureTemplates();
+    auto& m = templates().byId;
+    auto it = m.find(id);
+    return it == m.end() ? nullptr : it->second;
+}
+
+GameObject* LevelContent::HammerTemplate() {
+    EnsureTemplates();
+    return templates().hammer;
+}
+
+std::vector<GameObject*> LevelContent::TemplatesWithTag(const std::string& tag) {
+    EnsureTemplates();
+    std::vector<GameObject*> out;
+    for (const auto& d : files().items)
+        if (d.tag == tag)
+            if (GameObject* go = templates().byId[d.id]) out.push_back(go);
+    return out;
+}
+
+GameObject* LevelContent::MergeEffectTemplate() {
+    EnsureTemplates();
+    return templates().mergeFx;
+}
+
+GameObject* LevelContent::CardEffectTemplate() {
+    EnsureTemplates();
+    return templates().cardFx;
+}
+
+GameObject* LevelContent::StarPointTemplate() {
+    EnsureTemplates();
+    return templates().starPoint;
+}
+
+}  // namespace VornBase
