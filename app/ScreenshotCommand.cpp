@@ -1,11 +1,111 @@
-// Placeholder until the screenshot program lands.
+// `trinket --screenshot FILE.png --frames N`: plays N frames off screen at a fixed 1/60 s and
+// writes the last one as a PNG. A script of driver commands can set the scene up first.
+#include <charconv>
 #include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
 
 #include "app/Commands.h"
+#include "app/Startup.h"
+#include "app/driver/Driver.h"
+#include "engine/core/Log.h"
+
+#ifdef TRINKET_HAS_RENDER
+#include "engine/platform/WindowLoop.h"
+#endif
 
 namespace app {
-int RunScreenshot(const Args&) {
-    std::fprintf(stderr, "trinket: the screenshot program is not built yet\n");
+
+int RunScreenshot(const Args& args) {
+#ifndef TRINKET_HAS_RENDER
+    std::fprintf(stderr, "trinket: this build has no renderer\n");
     return 2;
+#else
+    StartOptions options;
+    Args rest;
+    if (std::string error = ParseStartOptions(args, options, rest); !error.empty()) {
+        std::fprintf(stderr, "trinket: %s\n", error.c_str());
+        return 2;
+    }
+    std::string path, script;
+    int frames = 1;
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const std::string& a = rest[i];
+        const bool hasValue = i + 1 < rest.size();
+        if (a == "--screenshot" && hasValue) {
+            path = rest[++i];
+        } else if (a == "--script" && hasValue) {
+            script = rest[++i];
+        } else if (a == "--frames" && hasValue) {
+            const std::string& v = rest[++i];
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
+            if (ec != std::errc() || end != v.data() + v.size() || frames < 1 || frames > 1000000) {
+                std::fprintf(stderr, "trinket: --frames needs a whole number from 1 to 1000000\n");
+                return 2;
+            }
+        } else {
+            std::fprintf(stderr, "trinket: unknown option or missing value '%s' (see trinket --help)\n", a.c_str());
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        std::fprintf(stderr, "trinket: --screenshot needs a file name\n");
+        return 2;
+    }
+    std::ifstream scriptFile;
+    if (!script.empty()) {
+        scriptFile.open(script);
+        if (!scriptFile) {
+            std::fprintf(stderr, "trinket: cannot read the script %s\n", script.c_str());
+            return 2;
+        }
+    }
+
+    engine::WindowLoop loop;
+    engine::WindowLoop::Options o;
+    o.window.visible = false;
+    o.window.vsync = false;
+    o.window.resizable = false;
+    o.window.allowOffscreen = true;
+    o.window.width = options.screenWidth;
+    o.window.height = options.screenHeight;
+    o.sound = false;
+    o.frames = frames;
+    o.fixedStep = 1.0f / 60.0f;
+    o.screenshot = path;
+    if (!loop.Open(o)) {
+        std::fprintf(stderr, "trinket: no OpenGL display for the screenshot\n");
+        return 1;
+    }
+    // A repeatable run: the device clock follows the game.
+    options.followGameClock = true;
+    options.screenWidth = loop.window()->DrawableWidth();
+    options.screenHeight = loop.window()->DrawableHeight();
+    std::unique_ptr<Game> game;
+    try {
+        game = std::make_unique<Game>(options);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trinket: %s\n", e.what());
+        return 2;
+    }
+    if (scriptFile.is_open()) {
+        Driver driver(*game);
+        std::string line;
+        int lineNo = 0;
+        while (std::getline(scriptFile, line)) {
+            ++lineNo;
+            if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t\r")] == '#') continue;
+            const Driver::Json answer = Driver::Json::parse(driver.HandleLine(line), nullptr, false);
+            if (answer.is_discarded() || !answer.value("ok", false))
+                engine::Log::Warning(script + ":" + std::to_string(lineNo) + ": " +
+                                     (answer.is_discarded() ? std::string("failed") : answer.value("error", std::string("failed"))));
+            if (driver.quitRequested()) break;
+        }
+    }
+    loop.Attach(game->engine());
+    return loop.Run();
+#endif
 }
+
 }  // namespace app

@@ -12,13 +12,10 @@
 
 namespace engine {
 
-WindowLoop::WindowLoop(Engine& engine) : engine_(engine) {}
+WindowLoop::WindowLoop() = default;
 
 WindowLoop::~WindowLoop() {
-    if (audio_) {
-        audio_.reset();
-        if (auto* a = engine_.FindSystem<AudioSystem>()) a->DetachOutput();
-    }
+    audio_.reset();  // the sound card stops pulling before anything else goes
     scene_.reset();
     renderer_.reset();
     window_.reset();
@@ -35,37 +32,44 @@ bool WindowLoop::Open(const Options& options) {
     }
     Log::Info("[Window] drawing with " + renderer_->DeviceName());
     scene_ = std::make_unique<SceneRenderer>(*renderer_);
-    if (options.sound) {
-        audio_ = AudioDevice::Open(engine_.GetSystem<AudioSystem>().AttachOutput());
-        if (!audio_) engine_.GetSystem<AudioSystem>().DetachOutput();
-    }
     SyncScreen();
     return true;
+}
+
+void WindowLoop::Attach(Engine& engine) {
+    engine_ = &engine;
+    if (options_.sound && !audio_) {
+        auto& sound = engine.GetSystem<AudioSystem>();
+        audio_ = AudioDevice::Open(sound.AttachOutput());
+        if (!audio_) sound.DetachOutput();
+    }
 }
 
 void WindowLoop::SyncScreen() { Screen::Set(window_->DrawableWidth(), window_->DrawableHeight()); }
 
 bool WindowLoop::Frame(float dt) {
+    if (!engine_) return false;
+    Engine& engine = *engine_;
     for (const auto& e : window_->PollEvents()) {
         switch (e.type) {
             case WindowEvent::Type::Quit: quit_ = true; break;
             case WindowEvent::Type::Resized: SyncScreen(); break;
-            case WindowEvent::Type::PointerDown: engine_.input().QueuePointer(PointerPhase::Down, window_->ToScreen(e.position)); break;
-            case WindowEvent::Type::PointerMove: engine_.input().QueuePointer(PointerPhase::Move, window_->ToScreen(e.position)); break;
-            case WindowEvent::Type::PointerUp: engine_.input().QueuePointer(PointerPhase::Up, window_->ToScreen(e.position)); break;
+            case WindowEvent::Type::PointerDown: engine.input().QueuePointer(PointerPhase::Down, window_->ToScreen(e.position)); break;
+            case WindowEvent::Type::PointerMove: engine.input().QueuePointer(PointerPhase::Move, window_->ToScreen(e.position)); break;
+            case WindowEvent::Type::PointerUp: engine.input().QueuePointer(PointerPhase::Up, window_->ToScreen(e.position)); break;
             case WindowEvent::Type::KeyDown:
             case WindowEvent::Type::KeyUp:
-                if (e.key) engine_.input().QueueKey(e.key, e.type == WindowEvent::Type::KeyDown);
+                if (e.key) engine.input().QueueKey(e.key, e.type == WindowEvent::Type::KeyDown);
                 break;
         }
     }
-    engine_.Step(dt, dt);
-    scene_->Render(engine_, window_->DrawableWidth(), window_->DrawableHeight());
+    engine.Step(dt, dt);
+    scene_->Render(engine, window_->DrawableWidth(), window_->DrawableHeight());
     return !quit_;
 }
 
 int WindowLoop::Run() {
-    if (!window_) return 1;
+    if (!window_ || !engine_) return 1;
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     float dt = options_.fixedStep > 0 ? options_.fixedStep : Engine::DEFAULT_FRAME;
@@ -82,7 +86,7 @@ int WindowLoop::Run() {
             last = now;
         }
     }
-    engine_.Shutdown();
+    engine_->Shutdown();
     return exitCode;
 }
 

@@ -24,15 +24,18 @@ public:
         std::string screenshot;     // with frames: write the last frame to this PNG
     };
 
-    explicit WindowLoop(Engine& engine);
+    WindowLoop();
     ~WindowLoop();
     WindowLoop(const WindowLoop&) = delete;
     WindowLoop& operator=(const WindowLoop&) = delete;
 
-    // Opens the window, renderer and sound; false (logged) when there is no display.
+    // Opens the window and renderer, and sets the engine's screen to the drawable size; false
+    // (logged) when there is no display. The game can be built after this, at the real size.
     bool Open(const Options& options);
-    // Runs frames until the window closes (or `frames` have run). Returns 0, or 1 when the
-    // screenshot could not be written.
+    // Joins an engine: its sound goes to the sound card from now on.
+    void Attach(Engine& engine);
+    // Runs frames until the window closes (or `frames` have run), then shuts the engine down.
+    // Returns 0, or 1 when the screenshot could not be written.
     int Run();
     // One frame: events, engine step, drawing. False once the window asked to close.
     bool Frame(float dt);
@@ -43,7 +46,7 @@ public:
 
 private:
     void SyncScreen();
-    Engine& engine_;
+    Engine* engine_ = nullptr;
     Options options_;
     std::unique_ptr<Window> window_;
     std::unique_ptr<Renderer> renderer_;

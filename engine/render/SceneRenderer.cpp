@@ -8,6 +8,10 @@
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/particles/UIParticleEffect.h"
+#include "engine/ui/Outline.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/Shadow.h"
 #include "engine/ui/UI.h"
 
 namespace engine {
@@ -184,16 +188,43 @@ void SceneRenderer::DrawCanvas(Canvas& canvas) { DrawUiObject(canvas.gameObject(
 void SceneRenderer::DrawUiObject(GameObject* go, float scale) {
     if (!go->activeInHierarchy()) return;
     auto* rt = go->GetComponent<RectTransform>();
+    const float groupAlpha = GroupAlpha(go);
+    const float rotation = ZRotation(go->transform());
+    ScreenRect px;
+    if (rt) {
+        const Rect r = rt->WorldRect();
+        px = {r.x * scale, r.y * scale, r.width * scale, r.height * scale};
+    }
+    // A rect mask clips the object and everything under it.
+    auto* mask = go->GetComponent<RectMask2D>();
+    const bool clipping = mask && mask->enabled() && rt;
+    if (clipping) renderer_.PushClip(px);
+
+    // Shadows and outlines (UI effects) of this object's graphic.
+    std::vector<const Shadow*> shadows;
+    const Outline* outline = nullptr;
+    for (auto* sh : go->GetComponents<Shadow>()) {
+        if (!sh->enabled()) continue;
+        if (auto* o = dynamic_cast<const Outline*>(sh))
+            outline = o;
+        else
+            shadows.push_back(sh);
+    }
+    auto effectColor = [&](const Shadow& sh, float graphicAlpha) {
+        Color c = sh.effectColor;
+        c.a *= groupAlpha * (sh.useGraphicAlpha ? graphicAlpha : 1.0f);
+        return c;
+    };
+
     for (auto* g : go->GetComponents<Graphic>()) {
         if (!g->enabled() || !rt) continue;
-        const Rect r = rt->WorldRect();
-        ScreenRect px{r.x * scale, r.y * scale, r.width * scale, r.height * scale};
-        const float alpha = g->color.a * GroupAlpha(go);
+        const float alpha = g->color.a * groupAlpha;
         if (alpha <= 0.001f) continue;
         const Color color{g->color.r, g->color.g, g->color.b, alpha};
-        const float rotation = ZRotation(go->transform());
         if (auto* img = dynamic_cast<Image*>(g)) {
             auto tex = Sprite(img->sprite);
+            if (!tex && !img->sprite.empty() && img->sprite.rfind("item:", 0) == 0) continue;  // picture not made yet
+            const Texture& t = tex ? *tex : renderer_.WhiteTexture();
             ImageFill fill;
             if (img->type == ImageType::Filled) {
                 fill.method = img->fillMethod == FillMethod::Horizontal ? ImageFill::Method::Horizontal
@@ -203,42 +234,78 @@ void SceneRenderer::DrawUiObject(GameObject* go, float scale) {
                 fill.origin = img->fillOrigin;
                 fill.clockwise = img->fillClockwise;
             }
-            if (tex && img->preserveAspect && tex->Height() > 0 && px.height > 0) {
+            ScreenRect r = px;
+            if (tex && img->preserveAspect && tex->Height() > 0 && r.height > 0) {
                 const float want = static_cast<float>(tex->Width()) / tex->Height();
-                if (px.width / px.height > want) {
-                    const float w = px.height * want;
-                    px.x += (px.width - w) * 0.5f;
-                    px.width = w;
+                if (r.width / r.height > want) {
+                    const float w = r.height * want;
+                    r.x += (r.width - w) * 0.5f;
+                    r.width = w;
                 } else {
-                    const float h = px.width / want;
-                    px.y += (px.height - h) * 0.5f;
-                    px.height = h;
+                    const float h = r.width / want;
+                    r.y += (r.height - h) * 0.5f;
+                    r.height = h;
                 }
             }
-            if (tex)
-                renderer_.DrawImage(*tex, px, color, fill, img->cornerRadius * scale, rotation);
-            else if (img->sprite.empty() || img->sprite.rfind("item:", 0) != 0)
-                renderer_.DrawImage(renderer_.WhiteTexture(), px, color, fill, img->cornerRadius * scale, rotation);
+            const float radius = img->cornerRadius * scale;
+            auto copy = [&](Vector2 offset, Color c) {
+                renderer_.DrawImage(t, {r.x + offset.x * scale, r.y + offset.y * scale, r.width, r.height}, c, fill, radius, rotation);
+            };
+            for (const Shadow* sh : shadows) copy(sh->effectDistance, effectColor(*sh, g->color.a));
+            if (outline) {
+                const Vector2 d = outline->effectDistance;
+                for (Vector2 o : {Vector2{d.x, d.y}, Vector2{-d.x, d.y}, Vector2{d.x, -d.y}, Vector2{-d.x, -d.y}})
+                    copy(o, effectColor(*outline, g->color.a));
+            }
+            renderer_.DrawImage(t, r, color, fill, radius, rotation);
         } else if (auto* raw = dynamic_cast<RawImage*>(g)) {
             if (auto tex = Sprite(raw->texture)) renderer_.DrawImage(*tex, px, color, {}, 0, rotation);
         } else if (auto* text = dynamic_cast<Text*>(g)) {
             if (text->text.empty()) continue;
-            TextStyle s;
-            s.size = text->fontSize * scale;
-            s.color = color;
-            s.hAlign = HAlignOf(text->alignment);
-            s.vAlign = VAlignOf(text->alignment);
-            s.bold = text->bold;
-            s.shrinkToFit = true;
-            s.minSize = std::max(8.0f, s.size * 0.4f);
+            TextStyle st;
+            st.size = text->fontSize * scale;
+            st.color = color;
+            st.hAlign = HAlignOf(text->alignment);
+            st.vAlign = VAlignOf(text->alignment);
+            st.bold = text->bold;
+            st.shrinkToFit = true;
+            st.minSize = std::max(8.0f, st.size * 0.4f);
             if (text->outlineColor.a > 0) {
-                s.outlineColor = {text->outlineColor.r, text->outlineColor.g, text->outlineColor.b, text->outlineColor.a * GroupAlpha(go)};
-                s.outlineWidth = std::max(1.0f, s.size * 0.07f);
+                st.outlineColor = {text->outlineColor.r, text->outlineColor.g, text->outlineColor.b, text->outlineColor.a * groupAlpha};
+                st.outlineWidth = std::max(1.0f, st.size * 0.07f);
             }
-            renderer_.DrawText(text->text, px, s, rotation);
+            if (outline) {
+                // The distance field draws an even rim instead of four offset copies.
+                st.outlineColor = effectColor(*outline, g->color.a);
+                st.outlineWidth = std::max(1.0f, std::max(std::fabs(outline->effectDistance.x), std::fabs(outline->effectDistance.y)) * scale);
+            }
+            for (const Shadow* sh : shadows) {
+                TextStyle shadow = st;
+                shadow.color = effectColor(*sh, g->color.a);
+                shadow.outlineColor = Color::clear();
+                renderer_.DrawText(text->text, {px.x + sh->effectDistance.x * scale, px.y + sh->effectDistance.y * scale, px.width, px.height},
+                                   shadow, rotation);
+            }
+            renderer_.DrawText(text->text, px, st, rotation);
         }
     }
+
+    for (auto* fx : go->GetComponents<UIParticleEffect>()) {
+        if (!fx->isActiveAndEnabled()) continue;
+        auto tex = Sprite(fx->sprite);
+        for (const UIParticle& p : fx->particles()) {
+            const float size = p.size * scale;
+            const Color c{p.color.r, p.color.g, p.color.b, p.color.a * groupAlpha};
+            const ScreenRect r{p.position.x * scale - size / 2, p.position.y * scale - size / 2, size, size};
+            if (tex)
+                renderer_.DrawImage(*tex, r, c, {}, 0, p.rotation);
+            else
+                renderer_.DrawRect(r, c, size / 2, p.rotation);  // a round spark
+        }
+    }
+
     for (auto* ch : go->transform()->children()) DrawUiObject(ch->gameObject(), scale);
+    if (clipping) renderer_.PopClip();
 }
 
 }  // namespace engine
