@@ -10,6 +10,8 @@
 #include "engine/assets/MeshOutline.h"
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
+#include "engine/particles/UIParticleEffect.h"
+#include "engine/ui/RectMask2D.h"
 #include "engine/ui/UI.h"
 
 using namespace engine;
@@ -166,4 +168,33 @@ TEST(SceneRenderer, ItemPicturesAndTextsInTheUi) {
     EXPECT_LT(m[0] + m[1] + m[2], 30);
     EXPECT_TRUE(sr.Sprite("icon:star"));
     EXPECT_FALSE(sr.Sprite("icon:no-such-icon"));
+}
+
+TEST(SceneRenderer, MasksClipTheirChildrenAndParticlesShow) {
+    REQUIRE_GPU();
+    Stage s;
+    // A mask over the left half of the screen; its child spans the whole width.
+    auto* viewport = s.Panel(s.canvas->transform(), {-270, 0}, {540, 1920});
+    viewport->AddComponent<RectMask2D>();
+    auto* wide = s.Panel(viewport->transform(), {270, 0}, {1080, 400});
+    wide->AddComponent<Image>()->color = Color{0, 1, 0, 1};
+    // A burst of red sparks in the middle of the top half.
+    auto* sparks = s.Panel(s.canvas->transform(), {0, 600}, {100, 100});
+    auto* fx = sparks->AddComponent<UIParticleEffect>();
+    fx->burstCount = 20;
+    fx->duration = 0;
+    fx->lifetime = 5;
+    fx->startColor = fx->endColor = Color{1, 0, 0, 1};
+    fx->Play();
+    s.eng.StepFrames(3);
+    ASSERT_GT(fx->particleCount(), 0);
+
+    SceneRenderer sr(gpu);
+    const auto img = s.Draw(sr);
+    EXPECT_GT(At(img, W / 4, H / 2)[1], 240);
+    EXPECT_LT(At(img, 3 * W / 4, H / 2)[1], 10);
+    int red = 0;
+    for (int y = H / 2; y < H; ++y)
+        for (int x = 0; x < W; ++x) red += Reddish(At(img, x, y)) ? 1 : 0;
+    EXPECT_GT(red, 50);
 }
