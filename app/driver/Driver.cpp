@@ -160,8 +160,8 @@ Json Driver::TapItem(const Json& c) {
     Field f = Need(c, byItem ? "item" : "id", "integer");
     if (!f.value) return Fail(f.error);
     const int64_t wanted = f.value->get<int64_t>();
+    if (!GameProbe::LevelLoaded()) return Fail("no level is loaded");
     std::vector<GameObject*> items = GameProbe::PlayAreaItems();
-    if (items.empty() && !GameProbe::Level().is_object()) return Fail("no level is loaded");
 
     GameObject* target = nullptr;
     int64_t index = -1;

@@ -2,7 +2,11 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "game/boosters/TutorialsMngGameplay.h"
+#include "game/levelflow/MenuManager.h"
+#include "game/levelplay/GameManager.h"
 #include "game/levelplay/ItemId.h"
+#include "game/levelplay/Timer.h"
 #include "game/meta/BridgeManager.h"
 #include "game/meta/HeartsManager.h"
 #include "game/persistence/LocalSaveManager.h"
@@ -22,7 +26,59 @@ json GameProbe::Record() {
     return j;
 }
 
-json GameProbe::Level() { return nullptr; }
+namespace {
+
+const char* TypeName(VornBase::Level::LevelType t) {
+    switch (t) {
+        case VornBase::Level::LevelType::normal: return "normal";
+        case VornBase::Level::LevelType::letters: return "letters";
+        case VornBase::Level::LevelType::combo: return "combo";
+    }
+    return "normal";
+}
+
+}  // namespace
+
+bool GameProbe::LevelLoaded() {
+    VornBase::GameManager* gm = VornBase::GameManager::instance.get();
+    return gm && gm->gameObject() && gm->gameObject()->activeInHierarchy();
+}
+
+json GameProbe::Level() {
+    if (!LevelLoaded()) return nullptr;
+    VornBase::GameManager* gm = VornBase::GameManager::instance.get();
+    json items = json::array();
+    for (auto* item : PlayAreaItems()) items.push_back(ItemIdOf(item));
+    // The letter row as the player sees it: the id each slot still waits for, -1 where none.
+    json mapping = json::array();
+    for (auto* letter : gm->levelMapping) mapping.push_back(letter ? ItemIdOf(letter) : -1);
+    auto* timer = gm->timer.get();
+    auto* menu = VornBase::MenuManager::instance.get();
+    auto* tutorials = gm->tutorialsMng.get();
+    return json{{"levelNo", VornBase::GameManager::levelNo},
+                {"levelType", TypeName(gm->CurrentLevel().levelType)},
+                {"tileBar", gm->BarIds()},
+                {"itemsInCurrentLevel", items},
+                {"itemIDObjective", gm->itemIDObjective},
+                {"itemNumObjective", gm->itemNumObjective},
+                {"numberOfLetterLeft", gm->numberOfLetterLeft},
+                {"levelMapping", mapping},
+                {"boosterImanQty", gm->boosterImanQty},
+                {"boosterBorradorQty", gm->boosterBorradorQty},
+                {"boosterGelQty", gm->boosterGelQty},
+                {"boosterRemoliQty", gm->boosterRemoliQty},
+                {"timeRemaining", timer ? json(timer->timeRemaining) : json(nullptr)},
+                {"timeText", timer && timer->timeText ? json(timer->timeText->text) : json(nullptr)},
+                {"timerIsRunning", timer && timer->timerIsRunning},
+                {"clockPowerup", gm->clockPowerup},
+                {"gameOver", gm->gameOver},
+                {"isMerging", gm->isMerging},
+                {"gameIsPause", VornBase::MenuManager::gameIsPause},
+                {"isWinning", menu && menu->isWinning},
+                {"tutorialActive", tutorials && tutorials->tutorialActive},
+                {"hammerFounded", gm->hammerFounded},
+                {"comboCounter", gm->comboCounter}};
+}
 json GameProbe::Popups() {
     json ids = json::array();
     // Looked up without Instance(): a scene without popups is no error worth a log line.
@@ -51,14 +107,25 @@ json GameProbe::Lives() {
                 {"horaProximCorTemp", hearts->horaProximCorTemp}};
 }
 
-std::vector<engine::GameObject*> GameProbe::PlayAreaItems() { return {}; }
+std::vector<engine::GameObject*> GameProbe::PlayAreaItems() {
+    std::vector<engine::GameObject*> out;
+    VornBase::GameManager* gm = VornBase::GameManager::instance.get();
+    if (!gm) return out;
+    // Indexes follow the level's own list; an entry whose object is gone stays as a hole.
+    for (const auto& item : gm->itemsInCurrentLevel) out.push_back(item ? item.get() : nullptr);
+    return out;
+}
 int GameProbe::ItemIdOf(const engine::GameObject* item) {
     auto* id = item ? item->GetComponent<VornBase::ItemId>() : nullptr;
     return id ? id->id : -1;
 }
 
 bool GameProbe::Tappable(engine::GameObject* item, std::string& why) {
-    if (!item || !item->activeInHierarchy()) {
+    if (!item) {
+        why = "it no longer exists";
+        return false;
+    }
+    if (!item->activeInHierarchy()) {
         why = "it is not active";
         return false;
     }

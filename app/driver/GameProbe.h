@@ -26,6 +26,7 @@ public:
     // Lives and their timers; null without a lives manager.
     static Json Lives();
 
+    static bool LevelLoaded();
     // The items lying in the play area, in the level's own order (none outside a level).
     static std::vector<engine::GameObject*> PlayAreaItems();
     // The item id of an item object, or -1.
