@@ -11,6 +11,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Prefs.h"
@@ -50,12 +51,35 @@ protected:
         std::filesystem::remove_all(dir);
     }
 
+    // A fresh test: new data folder, preferences, clock and engine.
+    void Restart() {
+        TearDown();
+        SetUp();
+    }
+    // A new engine over the same data, as a restarted program.
+    void NewEngine() {
+        eng.reset();
+        eng = std::make_unique<engine::Engine>();
+    }
+    // Real time from now on, for timings: RunTo(t) steps whole frames until t seconds have passed
+    // since the last Mark().
+    void Mark() { mark = engine::Time::unscaledTime; }
+    void RunTo(double t) {
+        while (engine::Time::unscaledTime - mark < t - 1e-6) eng->Step();
+    }
+    // Steps until a scene load is requested (at most `limit` seconds); the seconds since Mark(),
+    // or -1 when none came. The load itself is left pending.
+    double RunUntilLoadRequested(double limit = 5) {
+        while (!engine::SceneManager::IsLoadPending() && engine::Time::unscaledTime - mark < limit) eng->Step();
+        return engine::SceneManager::IsLoadPending() ? engine::Time::unscaledTime - mark : -1;
+    }
     bool Logged(const std::string& line) const { return std::find(logs.begin(), logs.end(), line) != logs.end(); }
     int CountLogged(const std::string& line) const { return int(std::count(logs.begin(), logs.end(), line)); }
 
     std::filesystem::path dir;
     std::vector<std::string> logs;
     int logToken = 0;
+    double mark = 0;
     std::unique_ptr<engine::Engine> eng;
 };
 

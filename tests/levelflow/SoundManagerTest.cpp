@@ -46,7 +46,7 @@ TEST_F(SoundManagerTest, SwitchesAreLoadedFromThePreferences) {
         PlayerPrefs::DeleteAll();
         if (c.music >= 0) PlayerPrefs::SetInt("music", c.music);
         if (c.sound >= 0) PlayerPrefs::SetInt("sound", c.sound);
-        Engine fresh;
+        NewEngine();
         auto* m = Make();
         EXPECT_EQ(m->IsMusicOn(), c.musicOn) << c.music << "," << c.sound;
         EXPECT_EQ(m->IsSoundEffectsOn(), c.effectsOn) << c.music << "," << c.sound;
