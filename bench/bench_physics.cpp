@@ -5,7 +5,14 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
 
 using namespace engine;
 
@@ -76,6 +83,39 @@ void BM_StepAfterShuffle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StepAfterShuffle)->Unit(benchmark::kMicrosecond);
+
+// The same settled box built from game objects: one frame's physics, transform sync included.
+void BM_FrameSettledObjects(benchmark::State& state) {
+    Engine eng;
+    auto wall = [](Vector3 size, Vector3 at) {
+        auto* go = GameObject::Create("wall");
+        go->transform()->localPosition = at;
+        go->AddComponent<BoxCollider>()->size = size;
+    };
+    wall({8, 1, 8}, {0, -3.5f, 1.25f});
+    wall({1, 8, 8}, {-3.1f, 0, 1.25f});
+    wall({1, 8, 8}, {3.1f, 0, 1.25f});
+    wall({8, 8, 1}, {0, 0, -2.1f});
+    wall({8, 8, 1}, {0, 0, 4.6f});
+    std::vector<Vector3> hull;
+    for (float x : {-0.2f, 0.2f})
+        for (float y : {-0.15f, 0.15f})
+            for (float z : {-0.2f, 0.2f}) hull.push_back({x, y, z});
+    std::mt19937 rng{11};
+    std::uniform_real_distribution<float> ux(-2, 2), uy(-2.5f, 1), uz(-1, 3.5f), deg(0, 179);
+    for (int i = 0; i < ITEMS; ++i) {
+        auto* go = GameObject::Create("item");
+        go->transform()->localPosition = {ux(rng), uy(rng), uz(rng)};
+        go->transform()->localRotation = Quaternion::Euler(deg(rng), deg(rng), deg(rng));
+        go->AddComponent<Rigidbody>();
+        if (i % 3 == 0) go->AddComponent<SphereCollider>()->radius = 0.2f;
+        else go->AddComponent<MeshCollider>()->points = hull;
+    }
+    eng.StepSeconds(20.0);
+    PhysicsSystem& physics = *PhysicsSystem::Get();
+    for (auto _ : state) physics.OnPhysics(Engine::DEFAULT_FRAME);
+}
+BENCHMARK(BM_FrameSettledObjects)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -275,11 +275,8 @@ void PhysicsSystem::Attach(Collider& c, Rigidbody* owner) {
 void PhysicsSystem::SyncCollider(Collider& c) {
     Rigidbody* owner = nullptr;
     for (Transform* t = c.transform(); t && !owner; t = t->parent())
-        for (Rigidbody* rb : t->gameObject()->GetComponents<Rigidbody>())
-            if (rb->isActiveAndEnabled() && Prepare(rb)) {
-                owner = rb;
-                break;
-            }
+        if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled() && Prepare(rb))
+            owner = rb;
 
     bool relChanged = false;
     if (owner && owner->gameObject() != c.gameObject()) {
