@@ -1,5 +1,6 @@
 #include "game/scenes/AllScenes.h"
 
+#include "game/scenes/GameLevelScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainScene.h"
 
@@ -9,6 +10,7 @@ void RegisterScenes() {
     // Each scene's own registration function is called here as the scene lands.
     RegisterLoadingScene();
     RegisterMainScene();
+    GameLevelScene::Register();
 }
 
 }  // namespace VornBase

@@ -1,0 +1,481 @@
+#include "game/scenes/GameLevelScene.h"
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "engine/anim/Animation.h"
+#include "engine/anim/Animator.h"
+#include "engine/assets/MeshGen.h"
+#include "engine/assets/MeshRenderer.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transform.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/UI.h"
+#include "game/boosters/TutorialsMngGameplay.h"
+#include "game/levelflow/MenuManager.h"
+#include "game/levelplay/CardsManager.h"
+#include "game/levelplay/ComboBarController.h"
+#include "game/levelplay/GameManager.h"
+#include "game/levelplay/Timer.h"
+#include "game/scenes/FlowUi.h"
+#include "game/scenes/LevelContent.h"
+
+namespace VornBase {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Transform;
+using engine::Vector2;
+using engine::Vector3;
+
+namespace {
+
+constexpr Color HUD_PANEL{0.36f, 0.20f, 0.55f, 0.92f};
+constexpr Color CARD{0.98f, 0.95f, 0.88f, 1};
+constexpr Color INK{0.22f, 0.18f, 0.26f, 1};
+constexpr Color FLOOR_COLOUR{0.55f, 0.72f, 0.86f, 1};
+constexpr Color WALL_COLOUR{0.42f, 0.56f, 0.74f, 1};
+constexpr Color BAR_COLOUR{0.30f, 0.20f, 0.42f, 1};
+
+struct SceneState {
+    engine::Engine* engine = nullptr;
+    GameLevelRefs refs;
+};
+SceneState& state() {
+    static SceneState s;
+    return s;
+}
+
+engine::RectTransform* RectOf(GameObject* go) { return go->GetComponent<engine::RectTransform>(); }
+
+// Canvas height position of a world z (the camera looks straight down, canvas fits the height).
+float CanvasY(float z) {
+    return (z - (GameLevelScene::CAMERA_Z - GameLevelScene::ORTHO_SIZE)) * GameLevelScene::CanvasUnitsPerWorldUnit();
+}
+
+// A UI object anchored at the bottom centre of the canvas, at canvas height y.
+GameObject* Row(const std::string& name, Transform* parent, float y, Vector2 size) {
+    GameObject* go = engine::CreateUIObject(name, parent);
+    auto* rt = RectOf(go);
+    rt->anchorMin = rt->anchorMax = {0.5f, 0};
+    rt->anchoredPosition = {0, y};
+    rt->sizeDelta = size;
+    return go;
+}
+
+// Rows wider than a narrow screen shrink to fit it.
+void FitWidth(GameObject* row, float canvasWidth, float width) {
+    float s = std::min(1.0f, (canvasWidth - 24) / width);
+    row->transform()->localScale = {s, s, 1};
+}
+
+GameObject* StaticBox(const std::string& name, Transform* parent, Vector3 center, Vector3 size, Color colour,
+                      bool visible) {
+    GameObject* go = GameObject::Create(name, parent);
+    go->transform()->localPosition = center;
+    auto* box = go->AddComponent<engine::BoxCollider>();
+    box->size = size;
+    if (visible) {
+        auto* r = go->AddComponent<engine::MeshRenderer>();
+        r->mesh = std::make_shared<const engine::MeshData>(engine::MeshGen::Box(size, colour));
+        r->meshKey = "level:" + name;
+        r->castShadows = false;
+    }
+    return go;
+}
+
+// A leave animation for an objective card: a short pop, then the card shrinks away.
+engine::AnimationClipPtr CardLeaveClip() {
+    static const engine::AnimationClipPtr clip = [] {
+        auto c = engine::AnimationClip::Create("CardLeave", 0.6f);
+        c->LocalScale("", {{0.0f, {1, 1, 1}}, {0.15f, {1.2f, 1.2f, 1}}, {0.6f, {0, 0, 1}}});
+        return engine::AnimationClipPtr(c);
+    }();
+    return clip;
+}
+
+engine::AnimationClipPtr ShakeClip() {
+    static const engine::AnimationClipPtr clip = [] {
+        auto c = engine::AnimationClip::Create("Help", 0.5f);
+        c->RotationZ("", {{0.0f, 0}, {0.1f, 12}, {0.2f, -12}, {0.3f, 8}, {0.4f, -8}, {0.5f, 0}});
+        return engine::AnimationClipPtr(c);
+    }();
+    return clip;
+}
+
+engine::AnimationClipPtr ComboHitClip() {
+    static const engine::AnimationClipPtr clip = [] {
+        auto c = engine::AnimationClip::Create("ComboHit", 0.5f, engine::WrapMode::Loop);
+        c->LocalScale("", {{0.0f, {1, 1, 1}}, {0.25f, {1.15f, 1.15f, 1}}, {0.5f, {1, 1, 1}}});
+        return engine::AnimationClipPtr(c);
+    }();
+    return clip;
+}
+
+engine::AnimationClipPtr FrostClip() {
+    static const engine::AnimationClipPtr clip = [] {
+        auto c = engine::AnimationClip::Create("Frost", 10.0f);
+        c->Opacity("", {{0.0f, 0}, {0.4f, 0.55f}, {9.5f, 0.55f}, {10.0f, 0}});
+        return engine::AnimationClipPtr(c);
+    }();
+    return clip;
+}
+
+// The boosters' own operations come with them; until then a press only refreshes the counts.
+template <class G>
+void UseMagnet(G& gm) {
+    if constexpr (requires { gm.MagnetPowerUp(false); }) gm.MagnetPowerUp(false);
+    else gm.UpdateBoostersNum();
+}
+template <class G>
+void UseEraser(G& gm) {
+    if constexpr (requires { gm.EraserPowerup(false); }) gm.EraserPowerup(false);
+    else gm.UpdateBoostersNum();
+}
+template <class G>
+void UseClock(G& gm) {
+    if constexpr (requires { gm.ClockPowerup(false); }) gm.ClockPowerup(false);
+    else gm.UpdateBoostersNum();
+}
+template <class G>
+void UseShuffle(G& gm) {
+    if constexpr (requires { gm.ShufflePowerup(false); }) gm.ShufflePowerup(false);
+    else gm.UpdateBoostersNum();
+}
+
+std::function<void()> OnGame(void (*fn)(GameManager&)) {
+    return [fn] {
+        if (GameManager* g = GameManager::instance.get()) fn(*g);
+    };
+}
+
+struct BoosterButton {
+    GameObject* button;
+    engine::Text* amount;
+    engine::Animation* help;
+};
+
+// A booster button: first child the locked look, second child the usable look with its count.
+BoosterButton MakeBoosterButton(const std::string& name, Transform* parent, float x, const std::string& icon,
+                                const std::string& label, Color colour, std::function<void()> onClick) {
+    using namespace FlowUi;
+    const Vector2 size{190, 150};
+    engine::Button* b = MakeButton(name, parent, {x, 0}, size, "", colour, std::move(onClick));
+    Transform* t = b->transform();
+    GameObject* locked = Panel("Locked", t, {0, 0}, size, Color{0.55f, 0.55f, 0.6f, 1}, 45);
+    locked->GetComponent<engine::Image>()->raycastTarget = false;
+    Label("Lock", locked->transform(), {0, 0}, size, "Locked", 38, Color::white(), true);
+    GameObject* usable = engine::CreateUIObject("Usable", t);
+    RectOf(usable)->StretchToParent();
+    if (!icon.empty()) Icon("Icon", usable->transform(), {0, 10}, {110, 110}, icon);
+    else Label("Name", usable->transform(), {0, 10}, {180, 80}, label, 40, Color::white(), true);
+    GameObject* badge = Panel("Badge", usable->transform(), {70, 55}, {70, 70}, Color{0.89f, 0.30f, 0.30f, 1}, 35);
+    badge->GetComponent<engine::Image>()->raycastTarget = false;
+    engine::Text* amount = Label("Amount", badge->transform(), {0, 0}, {70, 70}, "3", 40, Color::white(), true);
+    usable->SetActive(false);
+    auto* help = b->gameObject()->AddComponent<engine::Animation>();
+    help->AddClip(ShakeClip());
+    help->clip = ShakeClip();
+    return {b->gameObject(), amount, help};
+}
+
+GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
+    using namespace FlowUi;
+    GameLevelRefs refs;
+    const float r = engine::Screen::Aspect();
+    const float wallX = GameLevelScene::WallX(r);
+
+    // Content first: templates are made once per engine and survive scene loads.
+    if (!LevelContent::IsLoaded()) {
+        std::string error = LevelContent::Load();
+        if (!error.empty()) engine::Log::Error("The level scene has no levels: the content did not load");
+    }
+    const std::vector<Level>& authored = LevelContent::AuthoredLevels();
+
+    // Camera and light.
+    GameObject* camObj = GameObject::Create("Main Camera");
+    camObj->tag = "MainCamera";
+    camObj->transform()->localPosition = {0, GameLevelScene::CAMERA_HEIGHT, GameLevelScene::CAMERA_Z};
+    camObj->transform()->localRotation = engine::Quaternion::Euler(90, 0, 0);
+    auto* cam = camObj->AddComponent<engine::Camera>();
+    cam->orthographic = true;
+    cam->orthographicSize = GameLevelScene::ORTHO_SIZE;
+    cam->nearClipPlane = 0.3f;
+    cam->farClipPlane = 60;
+    cam->backgroundColor = Color{0.36f, 0.52f, 0.70f, 1};
+    refs.camera = cam;
+    GameObject* light = GameObject::Create("Directional Light");
+    light->transform()->localRotation = engine::Quaternion::Euler(60, -30, 0);
+
+    // Play area: floor and four walls around the spawn box.
+    GameObject* area = GameObject::Create("PlayArea");
+    const float zMid = (GameLevelScene::BOTTOM_WALL_Z + GameLevelScene::TOP_WALL_Z) * 0.5f;
+    const float zLen = GameLevelScene::TOP_WALL_Z - GameLevelScene::BOTTOM_WALL_Z;
+    const float wallH = GameLevelScene::WALL_TOP_Y - (GameLevelScene::FLOOR_Y - 1);
+    const float wallMidY = (GameLevelScene::WALL_TOP_Y + GameLevelScene::FLOOR_Y - 1) * 0.5f;
+    const float t = 1.0f;  // wall thickness
+    refs.floor = StaticBox("Floor", area->transform(), {0, GameLevelScene::FLOOR_Y - 0.5f, zMid},
+                           {2 * wallX + 2 * t, 1, zLen + 2 * t}, FLOOR_COLOUR, true);
+    StaticBox("LeftWall", area->transform(), {-wallX - t / 2, wallMidY, zMid}, {t, wallH, zLen + 2 * t}, WALL_COLOUR, true);
+    StaticBox("RightWall", area->transform(), {wallX + t / 2, wallMidY, zMid}, {t, wallH, zLen + 2 * t}, WALL_COLOUR, true);
+    StaticBox("DownWall", area->transform(), {0, wallMidY, GameLevelScene::BOTTOM_WALL_Z - t / 2}, {2 * wallX, wallH, t},
+              WALL_COLOUR, true);
+    StaticBox("UpWall", area->transform(), {0, wallMidY, GameLevelScene::TOP_WALL_Z + t / 2}, {2 * wallX, wallH, t},
+              WALL_COLOUR, true);
+
+    // The tile bar: a tray drawn under seven slot points, in slot order.
+    GameObject* targetBar = GameObject::Create("TargetBar");
+    targetBar->transform()->localPosition = {0, GameLevelScene::BAR_Y, GameLevelScene::BAR_Z};
+    for (int i = 0; i < GameManager::BAR_SLOTS; ++i) {
+        GameObject* slot = GameObject::Create("Slot" + std::to_string(i), targetBar->transform());
+        slot->transform()->localPosition = {(float(i) - 3) * GameLevelScene::SLOT_SPACING, 0, 0};
+    }
+    {
+        GameObject* tray = GameObject::Create("BarTray");
+        tray->transform()->localPosition = {0, GameLevelScene::BAR_Y - 0.6f, GameLevelScene::BAR_Z};
+        auto* rend = tray->AddComponent<engine::MeshRenderer>();
+        rend->mesh = std::make_shared<const engine::MeshData>(
+            engine::MeshGen::RoundedBox({GameLevelScene::SLOT_SPACING * 7 + 0.3f, 0.2f, 1.15f}, 0.1f, BAR_COLOUR));
+        rend->meshKey = "level:BarTray";
+        rend->castShadows = false;
+    }
+    refs.targetBar = targetBar;
+
+    // Landing points of erased items, in the lower part of the play area.
+    GameObject* eraserSpawn = GameObject::Create("EraserSpawnLocation");
+    for (int i = 0; i < 7; ++i) {
+        GameObject* p = GameObject::Create("Point" + std::to_string(i), eraserSpawn->transform());
+        p->transform()->localPosition = {(float(i) - 3) * std::min(0.8f, (wallX - 0.6f) / 3), 0.5f, -3.5f};
+    }
+
+    // The HUD canvas fits the screen's height, so canvas heights match world z everywhere.
+    GameObject* canvasObj = GameObject::Create("LevelCanvas");
+    canvasObj->AddComponent<engine::RectTransform>();
+    auto* canvas = canvasObj->AddComponent<engine::Canvas>();
+    canvas->matchWidthOrHeight = 1;
+    refs.canvas = canvas;
+    Transform* hud = canvasObj->transform();
+    const float canvasWidth = canvas->CanvasSize().x;
+    const float topRowY = CanvasY(GameLevelScene::TOP_WALL_Z + 0.55f);
+
+    // Controllers.
+    GameObject* gmObj = GameObject::Create("GameManager");
+    auto* gm = gmObj->AddComponent<GameManager>();
+    gm->isTesting = options.isTesting;
+    gm->dataLevel = options.levels ? *options.levels : authored;
+    refs.gameManager = gm;
+
+    GameObject* tutObj = GameObject::Create("TutorialsManager");
+    auto* tutorials = tutObj->AddComponent<TutorialsMngGameplay>();
+    refs.tutorials = tutorials;
+
+    // Timer, top left.
+    GameObject* timerBox = Panel("TimerBox", hud, {0, 0}, {250, 110}, HUD_PANEL, 55);
+    auto* tbrt = RectOf(timerBox);
+    tbrt->anchorMin = tbrt->anchorMax = {0, 1};
+    tbrt->anchoredPosition = {150, -90};
+    timerBox->GetComponent<engine::Image>()->raycastTarget = false;
+    Icon("ClockIcon", timerBox->transform(), {-80, 0}, {70, 70}, "icon:clock");
+    engine::Text* timeText = Label("TimeText", timerBox->transform(), {30, 0}, {170, 100}, "0:00", 54, Color::white(), true);
+    auto* timer = timerBox->AddComponent<Timer>();
+    timer->timeText = timeText;
+    timer->tutorialManager = tutorials;
+    refs.timer = timer;
+
+    // Hammer found, next to the pause button.
+    engine::Image* hammerImg = Icon("HammerFound", hud, {0, 0}, {100, 100}, "icon:hammer");
+    {
+        auto* rt = hammerImg->rectTransform();
+        rt->anchorMin = rt->anchorMax = {1, 1};
+        rt->anchoredPosition = {-240, -90};
+        hammerImg->gameObject()->SetActive(false);
+    }
+
+    // Objective cards (normal levels).
+    GameObject* normalLayout = Row("LevelNormalLayout", hud, topRowY, {1000, 160});
+    FitWidth(normalLayout, canvasWidth, 1000);
+    auto* cardsManager = normalLayout->AddComponent<CardsManager>();
+    GameObject* strip = engine::CreateUIObject("Cards", normalLayout->transform());
+    RectOf(strip)->StretchToParent();
+    auto* layout = strip->AddComponent<engine::HorizontalLayoutGroup>();
+    layout->childAlignment = engine::TextAnchor::MiddleCenter;
+    cardsManager->layoutGroup = layout;
+    cardsManager->cardFX = LevelContent::CardEffectTemplate();
+    for (int k = 0; k < CardsManager::MAX_CARDS; ++k) {
+        GameObject* card = Panel("Card" + std::to_string(k), strip->transform(), {0, 0}, {124, 150}, CARD, 24);
+        card->GetComponent<engine::Image>()->raycastTarget = false;
+        engine::Image* pic = Icon("Picture", card->transform(), {0, 18}, {100, 100}, "");
+        engine::Text* count = Label("Count", card->transform(), {0, -52}, {120, 50}, "0", 40, INK, true);
+        auto* anim = card->AddComponent<engine::Animation>();
+        anim->AddClip(CardLeaveClip());
+        anim->clip = CardLeaveClip();
+        cardsManager->cards.emplace_back(card);
+        cardsManager->textCards.emplace_back(count);
+        cardsManager->itemsImage.emplace_back(pic);
+        cardsManager->cardsAnim.emplace_back(anim);
+    }
+    refs.cardsManager = cardsManager;
+
+    // Letter row (letters levels): its first child is the row, whose children are the slots.
+    GameObject* letterLayout = Row("LevelLetterLayout", hud, topRowY, {900, 110});
+    FitWidth(letterLayout, canvasWidth, 900);
+    GameObject* letterRow = engine::CreateUIObject("LetterRow", letterLayout->transform());
+    RectOf(letterRow)->StretchToParent();
+    for (int i = 0; i < GameManager::LETTER_ROW_SLOTS; ++i) {
+        float x = (float(i) - 4) * 99;
+        GameObject* slot = Panel("Slot" + std::to_string(i), letterRow->transform(), {x, 0}, {92, 104}, CARD, 16);
+        slot->GetComponent<engine::Image>()->raycastTarget = false;
+        gm->lettersImages.emplace_back(Icon("Picture", slot->transform(), {0, 0}, {84, 84}, ""));
+    }
+
+    // Combo levels: the goal, the combo bar with its multiplier, and the points won by stars.
+    GameObject* comboLayout = engine::CreateUIObject("LevelComboLayout", hud);
+    {
+        auto* rt = RectOf(comboLayout);
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = {150, topRowY};
+        rt->sizeDelta = {260, 100};
+        Label("Goal", comboLayout->transform(), {0, 0}, {260, 100}, "Clear all!", 40, Color::white(), true);
+    }
+    GameObject* comboBarObj = Row("ComboBar", hud, topRowY, {460, 44});
+    auto* comboBar = comboBarObj->AddComponent<ComboBarController>();
+    comboBar->speed = GameLevelScene::COMBO_BAR_SECONDS;
+    {
+        Panel("Back", comboBarObj->transform(), {0, 0}, {460, 44}, Color{0.2f, 0.12f, 0.3f, 0.85f}, 22)
+            ->GetComponent<engine::Image>()
+            ->raycastTarget = false;
+        GameObject* fillObj = Panel("Fill", comboBarObj->transform(), {0, 0}, {448, 34}, Color{1.0f, 0.72f, 0.2f, 1}, 17);
+        auto* fill = fillObj->GetComponent<engine::Image>();
+        fill->raycastTarget = false;
+        fill->type = engine::ImageType::Filled;
+        fill->fillMethod = engine::FillMethod::Horizontal;
+        fill->fillAmount = 0;
+        comboBar->filledComboBar = fill;
+        engine::Text* comboText = Label("ComboText", comboBarObj->transform(), {0, 60}, {400, 70}, "Combo x2", 48,
+                                        Color{1.0f, 0.9f, 0.3f, 1}, true);
+        auto* animator = comboText->gameObject()->AddComponent<engine::Animator>();
+        animator->AddBoolState("hit", ComboHitClip());
+        comboText->gameObject()->SetActive(false);
+        comboBar->comboText = comboText;
+    }
+    refs.comboBar = comboBar;
+    GameObject* pointsObj = engine::CreateUIObject("PointsPanel", hud);
+    engine::Text* inGamePoint = nullptr;
+    engine::RectTransform* starEnd = nullptr;
+    {
+        auto* rt = RectOf(pointsObj);
+        rt->anchorMin = rt->anchorMax = {1, 0};
+        rt->anchoredPosition = {-150, topRowY};
+        rt->sizeDelta = {240, 100};
+        GameObject* back = Panel("Back", pointsObj->transform(), {0, 0}, {240, 100}, HUD_PANEL, 50);
+        back->GetComponent<engine::Image>()->raycastTarget = false;
+        starEnd = Icon("StarEnd", pointsObj->transform(), {-70, 0}, {80, 80}, "icon:star")->rectTransform();
+        inGamePoint = Label("InGamePoint", pointsObj->transform(), {40, 0}, {140, 90}, "0", 52, Color::white(), true);
+    }
+    GameObject* starLayer = engine::CreateUIObject("StarLayer", hud);
+    RectOf(starLayer)->StretchToParent();
+
+    // Booster buttons under the bar.
+    GameObject* boosterRow = Row("Boosters", hud, 95, {920, 150});
+    FitWidth(boosterRow, canvasWidth, 920);
+    BoosterButton pencil = MakeBoosterButton("PencilButton", boosterRow->transform(), -345, "icon:magnet", "Magnet",
+                                             Color{0.89f, 0.30f, 0.30f, 1}, OnGame([](GameManager& g) { UseMagnet(g); }));
+    BoosterButton eraser = MakeBoosterButton("EraserButton", boosterRow->transform(), -115, "", "Eraser",
+                                             Color{0.98f, 0.60f, 0.18f, 1}, OnGame([](GameManager& g) { UseEraser(g); }));
+    BoosterButton clock = MakeBoosterButton("ClockButton", boosterRow->transform(), 115, "icon:clock", "Clock",
+                                            Color{0.27f, 0.56f, 0.92f, 1}, OnGame([](GameManager& g) { UseClock(g); }));
+    BoosterButton shuffle = MakeBoosterButton("ReverseButton", boosterRow->transform(), 345, "", "Shuffle",
+                                              Color{0.30f, 0.74f, 0.36f, 1}, OnGame([](GameManager& g) { UseShuffle(g); }));
+
+    // Booster effects: frost over the screen, the wind.
+    GameObject* frost = FullScreen("Frost", hud, Color{0.75f, 0.9f, 1.0f, 0}, false);
+    frost->AddComponent<engine::CanvasGroup>()->alpha = 0;
+    auto* frostAnim = frost->AddComponent<engine::Animation>();
+    frostAnim->AddClip(FrostClip());
+    frostAnim->clip = FrostClip();
+    GameObject* wind = FullScreen("WindEffect", hud, Color{1, 1, 1, 0.18f}, false);
+    wind->SetActive(false);
+
+    // The level flow layer: popups, sounds, the flow controller, fades, level text, pause.
+    refs.flow = BuildLevelFlow(hud, timer);
+    if (refs.flow.menuManager) refs.flow.menuManager->timer = timer;
+
+    if (options.isTesting) {
+        engine::Button* next = MakeButton("NextButton", hud, {0, 0}, {240, 100}, "Next", BLUE,
+                                          OnGame([](GameManager& g) { g.NextButton(); }));
+        auto* rt = next->GetComponent<engine::RectTransform>();
+        rt->anchorMin = rt->anchorMax = {0.5f, 1};
+        rt->anchoredPosition = {0, -220};
+    }
+
+    // Wiring.
+    gm->cardsManager = cardsManager;
+    gm->tutorialsMng = tutorials;
+    gm->timer = timer;
+    gm->comboBarController = comboBar;
+    gm->targetBar = targetBar;
+    gm->LevelNormalLayout = normalLayout;
+    gm->levelLetterLayout = letterLayout;
+    gm->levelComboLayout = comboLayout;
+    gm->comboBarObj = comboBarObj;
+    gm->PointsObj = pointsObj;
+    gm->inGamePoint = inGamePoint;
+    gm->hammerObj = LevelContent::HammerTemplate();
+    gm->hammerImg = hammerImg->gameObject();
+    gm->match3ExplosionVFX = LevelContent::MergeEffectTemplate();
+    gm->starEnd = starEnd;
+    gm->starPoint = LevelContent::StarPointTemplate();
+    gm->parentUI = starLayer;
+    gm->PencilButton = pencil.button;
+    gm->EraserButton = eraser.button;
+    gm->ClockButton = clock.button;
+    gm->ReverseButton = shuffle.button;
+    gm->pencilAmountText = pencil.amount;
+    gm->eraserAmountText = eraser.amount;
+    gm->clockAmountText = clock.amount;
+    gm->shuffleAmountText = shuffle.amount;
+    gm->PencilHelpAnim = pencil.help;
+    gm->EraserHelpAnim = eraser.help;
+    gm->frostAnim = frostAnim;
+    gm->eraserSpawnLocation = eraserSpawn;
+    gm->windEffect = wind;
+
+    engine::InstallUIRaycaster();
+    return refs;
+}
+
+}  // namespace
+
+float GameLevelScene::WallX(float r) {
+    float edge = ORTHO_SIZE * r - 0.15f;
+    return std::clamp(edge, MIN_WALL_X, MAX_WALL_X);
+}
+
+GameLevelRefs GameLevelScene::Build(const GameLevelSceneOptions& options) {
+    SceneState& s = state();
+    s.engine = engine::Engine::Current();
+    s.refs = BuildScene(options);
+    return s.refs;
+}
+
+const GameLevelRefs& GameLevelScene::Last() {
+    static const GameLevelRefs none;
+    const SceneState& s = state();
+    return s.engine == engine::Engine::Current() ? s.refs : none;
+}
+
+void GameLevelScene::Register() {
+    engine::SceneManager::RegisterScene(NAME, [](engine::Scene&) { Build({}); });
+    engine::SceneManager::RegisterScene(TEST_NAME, [](engine::Scene&) {
+        GameLevelSceneOptions o;
+        o.isTesting = true;
+        Build(o);
+    });
+}
+
+}  // namespace VornBase
