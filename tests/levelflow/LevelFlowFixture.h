@@ -34,6 +34,9 @@ protected:
         save = engine::GameObject::Create("LocalSaveManager")->AddComponent<LocalSaveManager>();
         hearts = engine::GameObject::Create("HeartsManager")->AddComponent<HeartsManager>();
         bridge = engine::GameObject::Create("BridgeManager")->AddComponent<BridgeManager>();
+        // They live for the whole run, as the loading scene makes them.
+        for (engine::Component* c : std::initializer_list<engine::Component*>{save, hearts, bridge})
+            engine::DontDestroyOnLoad(c->gameObject());
         auto* gmObject = engine::GameObject::Create("GameManager");
         gm = gmObject->AddComponent<GameManager>();
         gm->SetEnabled(false);  // its fields only: no level is built or played
