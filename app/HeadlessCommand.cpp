@@ -87,8 +87,9 @@ int RunHeadless(const Args& args) {
         std::fprintf(stderr, "trinket: %s\n", e.what());
         return 2;
     }
-    engine::Log::Info("Headless session: seed " + std::to_string(*game->options().seed) + ", screen " +
-                      std::to_string(options.screenWidth) + "x" + std::to_string(options.screenHeight));
+    // The driver's own notes go to standard error only, never into the game's log of a snapshot.
+    std::fprintf(stderr, "trinket: headless session, seed %u, screen %dx%d\n", *game->options().seed,
+                 options.screenWidth, options.screenHeight);
     Driver driver(*game);
 
     SessionRecorder recorder;
@@ -107,17 +108,19 @@ int RunHeadless(const Args& args) {
         size_t failed = 0;
         for (const RecordedCommand& rc : replay->commands) {
             if (engine::Time::frameCount > rc.frame)
-                engine::Log::Warning("The replay is past frame " + std::to_string(rc.frame) + " of a recorded command");
+                std::fprintf(stderr, "trinket: the replay is past frame %lld of a recorded command\n",
+                             static_cast<long long>(rc.frame));
             while (engine::Time::frameCount < rc.frame) game->engine().Step();
             Driver::Json answer = driver.Handle(rc.command);
             if (!answer.value("ok", false)) {
                 ++failed;
-                engine::Log::Warning("Replayed command failed: " + rc.command.dump() + ": " + answer.value("error", ""));
+                std::fprintf(stderr, "trinket: replayed command %s failed: %s\n", rc.command.dump().c_str(),
+                             answer.value("error", "").c_str());
             }
             if (driver.quitRequested()) break;
         }
-        engine::Log::Info("Replayed " + std::to_string(replay->commands.size()) + " commands (" +
-                          std::to_string(failed) + " failed) to frame " + std::to_string(engine::Time::frameCount));
+        std::fprintf(stderr, "trinket: replayed %zu commands (%zu failed) to frame %lld\n", replay->commands.size(),
+                     failed, static_cast<long long>(engine::Time::frameCount));
     }
 
     std::string line;
@@ -125,7 +128,7 @@ int RunHeadless(const Args& args) {
         if (IsBlank(line)) continue;
         std::string answer = driver.HandleLine(line) + "\n";
         if (std::fwrite(answer.data(), 1, answer.size(), out) != answer.size() || std::fflush(out) != 0) {
-            engine::Log::Warning("Standard output is closed; ending the session");
+            std::fprintf(stderr, "trinket: standard output is closed; ending the session\n");
             break;
         }
     }

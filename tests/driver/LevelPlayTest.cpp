@@ -1,0 +1,93 @@
+// Whole levels played through the driver as a player would: to a win, and to a full bar with a
+// paid continue.
+#include <gtest/gtest.h>
+
+#include "LevelFixture.h"
+
+namespace trinket_test {
+namespace {
+
+TEST(DriverLevelPlay, ANewPlayerWinsLevelOneAndGoesHome) {
+    TempDir dir;
+    DriverProcess d({"--headless", "--data-dir", dir.path(), "--seed", "11"}, dir.path() + "/stderr.txt");
+    // A new player is handed from the loading scene straight into level 1.
+    Json start = d.Send({{"cmd", "state"}});
+    EXPECT_EQ(start["scene"], "0-Loading");
+    d.Send({{"cmd", "wait"}, {"seconds", 4}});
+
+    Json won = TapObjectivesToWin(d);
+    ASSERT_TRUE(won["level"].is_object()) << won.dump();
+    EXPECT_EQ(won["scene"], "2-GameLevel");
+    EXPECT_EQ(won["level"]["levelNo"], 0);
+    EXPECT_TRUE(won["level"]["isWinning"].get<bool>());
+    EXPECT_EQ(won["record"]["actualLevel"], 2);
+    EXPECT_EQ(won["bridge"]["userComingFromWinLevel"], true);
+    const int stars = won["bridge"]["earnedStars"].get<int>();
+    EXPECT_GE(stars, 1);
+    EXPECT_EQ(won["record"]["totalStars"], stars);
+
+    // The win popup comes a second later and its button leads home.
+    d.Send({{"cmd", "wait"}, {"seconds", 3}});
+    Json popup = d.Send({{"cmd", "state"}});
+    ASSERT_FALSE(popup["popups"].empty());
+    EXPECT_EQ(popup["popups"].back(), "winpopup");
+    Json press = d.Send({{"cmd", "press"}, {"button", "HomeButton"}});
+    ASSERT_TRUE(press["ok"].get<bool>()) << press.dump();
+    d.Send({{"cmd", "wait"}, {"seconds", 1}});
+    Json home = d.Send({{"cmd", "state"}});
+    EXPECT_EQ(home["scene"], "1-MainScene");
+    EXPECT_TRUE(home["level"].is_null());
+    EXPECT_EQ(d.Send({{"cmd", "quit"}})["ok"], true);
+    EXPECT_EQ(d.Finish(), 0);
+}
+
+TEST(DriverLevelPlay, AFullBarLosesAndPayingContinuesWithAnEmptyBar) {
+    TempDir dir;
+    WritePlayer(dir.path(), 4, 250);
+    DriverProcess d({"--headless", "--data-dir", dir.path(), "--seed", "3", "--scene", "2-GameLevel"},
+                    dir.path() + "/stderr.txt");
+    Json state = d.Send({{"cmd", "state"}});
+    ASSERT_TRUE(state["level"].is_object()) << state.dump();
+    EXPECT_EQ(state["level"]["levelNo"], 3);
+    const size_t itemsAtStart = state["level"]["itemsInCurrentLevel"].size();
+
+    // Freshly spawned items cannot be tapped yet.
+    Json early = d.Send({{"cmd", "tap"}, {"item", 0}});
+    EXPECT_FALSE(early["ok"].get<bool>());
+    EXPECT_NE(early.value("error", "").find("collision shape is off"), std::string::npos) << early.dump();
+    d.Send({{"cmd", "wait"}, {"seconds", 0.6}});
+
+    // Two of each id never make a triple: the seventh item fills the bar.
+    auto inPlay = CountIds(IdList(state["level"], "itemsInCurrentLevel"));
+    int taps = 0;
+    for (const auto& [id, n] : inPlay) {
+        for (int i = 0; i < 2 && taps < 7; ++i, ++taps) {
+            Json tap = d.Send({{"cmd", "tap"}, {"id", id}});
+            ASSERT_TRUE(tap["ok"].get<bool>()) << tap.dump();
+            d.Send({{"cmd", "wait"}, {"seconds", 0.3}});
+        }
+    }
+    ASSERT_EQ(taps, 7);
+    d.Send({{"cmd", "wait"}, {"seconds", 0.5}});
+    Json lost = d.Send({{"cmd", "state"}});
+    EXPECT_TRUE(lost["level"]["gameOver"].get<bool>());
+    EXPECT_EQ(lost["level"]["tileBar"].size(), 7u);
+    ASSERT_FALSE(lost["popups"].empty());
+    EXPECT_EQ(lost["popups"].back(), "losepopupfullbar");
+    EXPECT_EQ(lost["record"]["goldCoins"], 250);
+
+    Json pay = d.Send({{"cmd", "press"}, {"button", "PayButton"}});
+    ASSERT_TRUE(pay["ok"].get<bool>()) << pay.dump();
+    d.Send({{"cmd", "wait"}, {"seconds", 1}});
+    Json resumed = d.Send({{"cmd", "state"}});
+    EXPECT_EQ(resumed["record"]["goldCoins"], 150);
+    EXPECT_FALSE(resumed["level"]["gameOver"].get<bool>());
+    EXPECT_TRUE(resumed["level"]["tileBar"].empty());
+    EXPECT_EQ(resumed["level"]["itemsInCurrentLevel"].size(), itemsAtStart);
+    EXPECT_TRUE(resumed["level"]["timerIsRunning"].get<bool>());
+    EXPECT_GE(resumed["level"]["timeRemaining"].get<double>(), 29.0);
+    EXPECT_EQ(d.Finish(), 0);
+}
+
+}  // namespace
+}  // namespace trinket_test
