@@ -9,7 +9,7 @@
 
 namespace app {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 std::optional<SessionRecording> SessionRecording::Read(const std::string& path, std::string& error) {
     std::ifstream in(path);

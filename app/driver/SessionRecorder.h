@@ -21,7 +21,7 @@ struct SessionStart {
 
 struct RecordedCommand {
     int64_t frame = 0;
-    nlohmann::json command;
+    nlohmann::ordered_json command;
 };
 
 struct SessionRecording {
@@ -42,14 +42,14 @@ public:
 
     // Creates (or replaces) the file and writes the header; an error text when it cannot.
     std::string Open(const std::string& path, const SessionStart& start);
-    void Add(int64_t frame, const nlohmann::json& command);
+    void Add(int64_t frame, const nlohmann::ordered_json& command);
     void Close();
 
     static constexpr const char* FORMAT = "trinket-session";
     static constexpr int VERSION = 1;
 
 private:
-    void WriteLine(const nlohmann::json& j);
+    void WriteLine(const nlohmann::ordered_json& j);
     std::FILE* file_ = nullptr;
     std::string path_;
 };
