@@ -1,0 +1,204 @@
+// Whole levels through the real scenes: the loading scene's hand-over, a win, a full-bar loss with
+// a paid continue, and a time-out given up.
+#include "FlowFixture.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Input.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/services/Analytics.h"
+#include "game/levelflow/MenuManager.h"
+#include "game/levelplay/GameManager.h"
+#include "game/levelplay/ItemId.h"
+#include "game/levelplay/Timer.h"
+#include "game/meta/BridgeManager.h"
+#include "game/meta/HeartsManager.h"
+#include "game/persistence/LocalSaveManager.h"
+#include "game/scenes/AllScenes.h"
+#include "game/scenes/GameLevelScene.h"
+#include "game/scenes/LevelContent.h"
+#include "game/scenes/LoadingScene.h"
+#include "game/ui/PopupManager.h"
+
+using namespace engine;
+using namespace VornBase;
+
+namespace {
+
+class LevelEndToEndTest : public flowtest::FlowTest {
+protected:
+    void SetUp() override {
+        FlowTest::SetUp();
+        Analytics::Reset();
+        Random::InitState(77);
+        MenuManager::gameIsPause = false;
+        ASSERT_EQ(LevelContent::Load(), "");
+        RegisterScenes();
+    }
+    void TearDown() override {
+        MenuManager::gameIsPause = false;
+        FlowTest::TearDown();
+    }
+
+    // Start of the program: the loading scene, its record, and the hand-over.
+    void Launch(int actualLevel, int coins) {
+        PlayerPrefs::Save();
+        eng->LoadSceneNow(LOADING_SCREEN_NAME);
+        eng->Step();
+        auto* save = LocalSaveManager::Instance();
+        ASSERT_TRUE(save);
+        save->dadesLocals.actualLevel = actualLevel;
+        save->dadesLocals.goldCoins = coins;
+        save->SaveGameLocally();
+    }
+    // A level played from the menu: the provisional life, then the level scene with this level.
+    void PlayLevel(const Level& level) {
+        HeartsManager::Instance()->LoseLiveTemp();
+        levels = {level};
+        GameManager::levelNo = 0;
+        SceneManager::RegisterScene(GameLevelScene::NAME, [this](Scene&) {
+            GameLevelSceneOptions options;
+            options.levels = &levels;
+            GameLevelScene::Build(options);
+        });
+        SceneManager::LoadScene(GameLevelScene::NAME);
+        eng->Step();
+        eng->Step();
+        gm = GameManager::instance.get();
+        ASSERT_TRUE(gm);
+        eng->StepSeconds(1.5);  // shapes on, pile settled
+    }
+    static Level Normal(std::vector<std::pair<std::string, int>> objectives,
+                        std::vector<std::pair<std::string, int>> groups, int seconds = 120) {
+        Level L;
+        L.levelNum = "flow";
+        L.secondsLevel = seconds;
+        L.secondsFor3Stars = 80;
+        L.seconsFor2Stars = 40;
+        for (auto& [n, q] : objectives) L.levelObjectives.push_back({LevelContent::Template(n), q, false});
+        for (auto& [n, q] : groups) L.levelItemGroups.push_back({LevelContent::Template(n), q, false});
+        return L;
+    }
+    GameObject* InPlay(const std::string& name) {
+        const int id = LevelContent::Template(name)->GetComponent<ItemId>()->id;
+        for (auto& r : gm->itemsInCurrentLevel)
+            if (r && r->GetComponent<ItemId>()->id == id) return r.raw();
+        return nullptr;
+    }
+    // A finger on the item: lifted clear of the pile, then tapped through the camera.
+    void Pick(const std::string& name) {
+        GameObject* item = InPlay(name);
+        ASSERT_TRUE(item) << name;
+        Vector3 p = item->transform()->position();
+        p.y = 1.5f;
+        item->transform()->SetPosition(p);
+        if (auto* rb = item->GetComponent<Rigidbody>()) rb->SetVelocity({0, 0, 0});
+        Vector3 s = Camera::main()->WorldToScreenPoint(p);
+        Input::Tap({s.x, s.y});
+        eng->Step();
+    }
+    bool IsOpen(const std::string& id) {
+        auto* popups = PopupManager::Instance();
+        if (!popups) return false;
+        for (auto& p : popups->activePopups)
+            if (p && popups->IdOf(p.get()) == id) return true;
+        return false;
+    }
+    bool Press(const std::string& path) {
+        auto* popups = PopupManager::Instance();
+        Transform* t = popups ? popups->transform()->Find(path) : nullptr;
+        auto* b = t ? t->gameObject()->GetComponent<Button>() : nullptr;
+        EXPECT_TRUE(b) << path;
+        return b && b->Click();
+    }
+    DataToSave& Record() { return LocalSaveManager::Instance()->dadesLocals; }
+
+    std::vector<Level> levels;
+    GameManager* gm = nullptr;
+};
+
+TEST_F(LevelEndToEndTest, LoadingHandsOverByLevel) {
+    for (int level : {1, 2}) {
+        Restart();
+        eng->LoadSceneNow(LOADING_SCREEN_NAME);
+        eng->Step();
+        if (level > 1) {
+            LocalSaveManager::Instance()->dadesLocals.actualLevel = level;
+        } else {
+            EXPECT_EQ(LocalSaveManager::Instance()->dadesLocals.actualLevel, 1) << "a new player";
+        }
+        Mark();
+        EXPECT_NEAR(RunUntilLoadRequested(), 3.0, 0.02);
+        EXPECT_EQ(SceneManager::PendingSceneName(), level > 1 ? "1-MainScene" : "2-GameLevel");
+        eng->Step();
+        EXPECT_TRUE(LocalSaveManager::Instance()) << "survives the hand-over";
+        EXPECT_TRUE(HeartsManager::Instance());
+        EXPECT_TRUE(BridgeManager::Instance());
+    }
+}
+
+TEST_F(LevelEndToEndTest, WinRecordsTheLevelAndGoesHomeWithTheLife) {
+    Launch(4, 200);
+    PlayLevel(Normal({{"apple", 1}}, {{"apple", 1}, {"die", 2}}));
+    const int stars = Record().totalStars;
+    for (int i = 0; i < 3; ++i) Pick("apple");
+    eng->StepSeconds(0.5);  // the merge: 0.3 s slide, 0.1 s burst, then the win test
+    EXPECT_EQ(Record().actualLevel, 5);
+    EXPECT_EQ(Record().totalStars, stars + 3);
+    EXPECT_TRUE(BridgeManager::Instance()->GetIfUserIsComingFromLevelPlay());
+    EXPECT_EQ(BridgeManager::Instance()->GetEarnedStars(), 3);
+    EXPECT_TRUE(MenuManager::instance->isWinning);
+    EXPECT_FALSE(IsOpen("winpopup"));
+    eng->StepSeconds(1.0);
+    EXPECT_TRUE(IsOpen("winpopup"));
+    eng->StepSeconds(2.0);
+    EXPECT_TRUE(Press("winpopup/Panel/HomeButton"));
+    Mark();
+    EXPECT_NEAR(RunUntilLoadRequested(), 0.5, 0.02);
+    EXPECT_EQ(SceneManager::PendingSceneName(), "1-MainScene");
+    eng->Step();
+    EXPECT_EQ(HeartsManager::Instance()->currentLives, 5);
+    EXPECT_EQ(LocalSaveManager::Instance()->LoadGameLocally()->actualLevel, 5) << "saved";
+}
+
+TEST_F(LevelEndToEndTest, FullBarLossWithAPaidContinue) {
+    Launch(6, 150);
+    PlayLevel(Normal({{"gift", 1}}, {{"apple", 1}, {"die", 1}, {"marble", 1}, {"crate", 1}, {"sponge", 1},
+                                     {"phone", 1}, {"cushion", 1}, {"gift", 1}}));
+    gm->timer->timeRemaining = 12;
+    for (const char* name : {"apple", "die", "marble", "crate", "sponge", "phone", "cushion"}) Pick(name);
+    EXPECT_TRUE(gm->gameOver);
+    eng->StepSeconds(0.25);
+    ASSERT_TRUE(IsOpen("losepopupfullbar"));
+    EXPECT_TRUE(Press("losepopupfullbar/Panel/PayButton"));
+    EXPECT_EQ(Record().goldCoins, 50);
+    eng->StepSeconds(0.35);
+    EXPECT_FALSE(gm->gameOver);
+    EXPECT_TRUE(gm->tileBar.empty());
+    EXPECT_TRUE(gm->timer->timerIsRunning);
+    EXPECT_NEAR(gm->timer->timeRemaining, 30, 0.1);
+    EXPECT_FALSE(IsOpen("losepopupfullbar"));
+    // Play goes on: the level can still be picked from.
+    Pick("gift");
+    EXPECT_EQ(gm->tileBar.size(), 1u);
+    EXPECT_EQ(HeartsManager::Instance()->currentLives, 5);
+}
+
+TEST_F(LevelEndToEndTest, TimeOutGivenUpCostsALife) {
+    Launch(6, 0);
+    PlayLevel(Normal({{"gift", 1}}, {{"gift", 1}, {"apple", 2}}, 3));
+    eng->StepSeconds(3.0);
+    EXPECT_TRUE(gm->gameOver);
+    EXPECT_TRUE(Logged("info: Time has run out!"));
+    eng->StepSeconds(0.25);
+    ASSERT_TRUE(IsOpen("losepopupnotime"));
+    EXPECT_TRUE(Press("losepopupnotime/Panel/GiveUpButton"));
+    Mark();
+    EXPECT_NEAR(RunUntilLoadRequested(), 0.2, 0.02);
+    EXPECT_EQ(SceneManager::PendingSceneName(), "1-MainScene");
+    eng->Step();
+    EXPECT_EQ(HeartsManager::Instance()->currentLives, 4);
+    EXPECT_EQ(Record().actualLevel, 6);
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 4);
+}
+
+}  // namespace
