@@ -104,7 +104,7 @@ int RunBot(const Args& args) {
 
     // The game's own log is for the driver's snapshots here, not for the terminal.
     engine::Log::SetEchoToStderr(std::getenv("TRINKET_BOT_LOG") != nullptr);
-    std::printf("%-6s %-6s %-9s %5s %9s %5s %8s\n", "level", "result", "reason", "stars", "time left", "taps", "wall s");
+    std::printf("%-5s  %-6s %5s %9s %5s %7s  %s\n", "level", "result", "stars", "time left", "taps", "wall s", "note");
     std::vector<double> walls;
     int wins = 0;
     for (int level = first; level <= last; ++level) {
@@ -135,8 +135,8 @@ int RunBot(const Args& args) {
         }
         if (r.result == "win") ++wins;
         walls.push_back(r.wallSeconds);
-        std::printf("%-6d %-6s %-9s %5d %9.1f %5d %8.2f\n", r.level, r.result.c_str(),
-                    r.reason.empty() ? "-" : r.reason.c_str(), r.stars, r.timeLeft, r.taps, r.wallSeconds);
+        std::printf("%-5d  %-6s %5d %9.1f %5d %7.2f  %s\n", r.level, r.result.c_str(), r.stars, r.timeLeft, r.taps,
+                    r.wallSeconds, r.reason.c_str());
         std::fflush(stdout);
     }
     std::sort(walls.begin(), walls.end());

@@ -52,10 +52,18 @@ int Bot::ChooseTap(const Json& level) {
         for (auto& [id, n] : wanted) n = std::max(0, n - inBar[id]);
     }
 
+    // The hammer leaves the bar the moment it arrives: take it whenever it shows.
+    if (level.contains("hammerId") && level["hammerId"].is_number_integer()) {
+        const int hammer = level["hammerId"].get<int>();
+        for (size_t i = 0; i < play.size(); ++i)
+            if (play[i] == hammer) return int(i);
+    }
+
     const int free = BAR_SLOTS - int(bar.size());
     int bestId = -1;
     long bestScore = -1;
     for (const auto& [id, available] : inPlay) {
+        if (id < 0) continue;
         const int k = inBar[id];
         if (k >= 3) continue;  // merging already
         const int need = 3 - k;

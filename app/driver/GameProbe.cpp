@@ -76,6 +76,7 @@ json GameProbe::Level() {
                 {"gameIsPause", VornBase::MenuManager::gameIsPause},
                 {"isWinning", menu && menu->isWinning},
                 {"tutorialActive", tutorials && tutorials->tutorialActive},
+                {"hammerId", gm->hammerObj ? json(ItemIdOf(gm->hammerObj)) : json(nullptr)},
                 {"hammerFounded", gm->hammerFounded},
                 {"comboCounter", gm->comboCounter}};
 }
