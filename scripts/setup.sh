@@ -9,6 +9,7 @@ PACKAGES=(
   libbullet-dev nlohmann-json3-dev libcurl4-openssl-dev libhiredis-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth
+  redis-server
 )
 
 missing=()

@@ -5,8 +5,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/services/Services.h"
+#include "engine/services/Settings.h"
 #include "engine/storage/Paths.h"
 
 namespace engine {
@@ -15,10 +18,22 @@ namespace {
 struct State {
     bool initialized = false;
     bool writeFailedLogged = false;
+    bool postFailedLogged = false;
+    std::string address;
 };
 State& S() {
     static State s;
     return s;
+}
+
+// The copy for the analytics server goes out in the background; the file is the record.
+void Post(const std::string& line) {
+    if (S().address.empty() || !Engine::Current()) return;
+    Services::Http().Post(S().address, line, "application/json", 10.0f, [](const HttpResponse& r) {
+        if (r.ok || S().postFailedLogged) return;
+        S().postFailedLogged = true;
+        Log::Warning("[Analytics] posting events failed (" + r.error + "); they stay in the file");
+    });
 }
 
 void Record(nlohmann::ordered_json event) {
@@ -34,6 +49,7 @@ void Record(nlohmann::ordered_json event) {
         return;
     }
     S().writeFailedLogged = false;
+    Post(line);
 }
 }  // namespace
 
@@ -54,6 +70,8 @@ std::string Analytics::FilePath() { return Paths::PersistentDataPath() + "/analy
 void Analytics::Initialize() {
     if (S().initialized) return;
     S().initialized = true;
+    S().address = Settings::Get(Settings::ANALYTICS_ADDRESS);
+    if (!S().address.empty()) Log::Info("[Analytics] events are also posted to the analytics address");
 }
 
 bool Analytics::IsInitialized() { return S().initialized; }

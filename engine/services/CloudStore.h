@@ -1,0 +1,50 @@
+#pragma once
+// A key-value store of strings mirrored to the cloud. Reads and writes work on a local copy at
+// once; Synchronize exchanges it with the cloud in the background and reports its end through the
+// sync-complete notification (on the main thread, from Poll). Keys whose values a synchronisation
+// changed are reported through saved-data-changed first. Implementations: RedisCloudStore,
+// AbsentCloudStore (not available), MemoryCloudStore (a cloud in memory, for tests).
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class CloudStore {
+public:
+    using SyncListener = std::function<void(bool success)>;
+    using ChangeListener = std::function<void(const std::vector<std::string>& keys)>;
+    using UserListener = std::function<void(const std::string& userId)>;
+    virtual ~CloudStore() = default;
+
+    // False: only reads make sense; Synchronize reports a failure.
+    virtual bool IsAvailable() const = 0;
+    virtual void Synchronize() = 0;
+    virtual bool IsSynchronizing() const { return false; }
+    virtual std::optional<std::string> GetString(const std::string& key) const;
+    virtual void SetString(const std::string& key, const std::string& value);
+    virtual void Poll() {}
+    virtual std::string UserId() const { return {}; }
+
+    int AddSyncCompleteListener(SyncListener fn);
+    int AddSavedDataChangedListener(ChangeListener fn);
+    int AddUserChangedListener(UserListener fn);
+    void RemoveListener(int token);
+
+protected:
+    void NotifySyncComplete(bool success);
+    void NotifySavedDataChanged(const std::vector<std::string>& keys);
+    void NotifyUserChanged(const std::string& userId);
+
+    std::map<std::string, std::string> values_;  // the local copy
+
+private:
+    int nextToken_ = 1;
+    std::map<int, SyncListener> sync_;
+    std::map<int, ChangeListener> changed_;
+    std::map<int, UserListener> user_;
+};
+
+}  // namespace engine

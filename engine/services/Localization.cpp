@@ -1,0 +1,194 @@
+#include "engine/services/Localization.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <map>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.h"
+#include "engine/storage/Paths.h"
+
+namespace engine {
+
+namespace {
+struct State {
+    bool initialized = false;
+    std::vector<Locale> locales;
+    std::vector<std::map<std::string, std::string>> tables;
+    int selected = 0;
+    int nextToken = 1;
+    std::map<int, std::function<void()>> listeners;
+};
+State& S() {
+    static State s;
+    return s;
+}
+
+// Codes name files: letters, digits, '-' and '_' only.
+bool ValidCode(const std::string& code) {
+    if (code.empty() || code.size() > 16) return false;
+    for (unsigned char c : code)
+        if (!(std::isalnum(c) || c == '-' || c == '_')) return false;
+    return true;
+}
+
+std::optional<nlohmann::json> ReadJson(const std::string& path) {
+    auto text = Resources::LoadText(path);
+    if (!text) return std::nullopt;
+    try {
+        return nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& e) {
+        Log::Warning("[Localization] " + path + " is not valid JSON: " + e.what());
+        return std::nullopt;
+    }
+}
+
+std::map<std::string, std::string> LoadTable(const std::string& code) {
+    std::map<std::string, std::string> t;
+    auto j = ReadJson("locales/" + code + ".json");
+    if (!j) {
+        Log::Warning("[Localization] no string table for locale " + code);
+        return t;
+    }
+    if (!j->is_object()) {
+        Log::Warning("[Localization] the string table of " + code + " is not an object");
+        return t;
+    }
+    for (auto& [k, v] : j->items()) {
+        if (v.is_string()) t[k] = v.get<std::string>();
+        else Log::Warning("[Localization] " + code + ": the text of \"" + k + "\" is not a string");
+    }
+    return t;
+}
+
+void EnsureInitialized() {
+    if (!S().initialized) Localization::Initialize();
+}
+}  // namespace
+
+bool Localization::Initialize() {
+    State& s = S();
+    if (s.initialized) return !s.locales.empty();
+    s.initialized = true;
+    s.locales.clear();
+    s.tables.clear();
+    s.selected = 0;
+    if (auto j = ReadJson("locales/locales.json"); j && j->is_array()) {
+        for (auto& e : *j) {
+            Locale l;
+            if (e.is_string()) l.code = e.get<std::string>();
+            else if (e.is_object()) {
+                l.code = e.value("code", std::string());
+                l.name = e.value("name", std::string());
+            }
+            if (!ValidCode(l.code)) {
+                Log::Warning("[Localization] a locale in locales.json has no usable code; it is skipped");
+                continue;
+            }
+            if (l.name.empty()) l.name = l.code;
+            s.locales.push_back(l);
+        }
+    } else {
+        Log::Warning("[Localization] locales/locales.json is missing or not a list; only English is offered");
+    }
+    if (s.locales.empty()) s.locales.push_back({"en", "English"});
+    for (auto& l : s.locales) s.tables.push_back(LoadTable(l.code));
+    return true;
+}
+
+bool Localization::IsInitialized() { return S().initialized; }
+
+const std::vector<Locale>& Localization::AvailableLocales() {
+    EnsureInitialized();
+    return S().locales;
+}
+
+int Localization::SelectedIndex() {
+    EnsureInitialized();
+    return S().selected;
+}
+
+std::string Localization::SelectedCode() {
+    EnsureInitialized();
+    return S().locales[size_t(S().selected)].code;
+}
+
+int Localization::IndexOf(const std::string& code) {
+    EnsureInitialized();
+    for (size_t i = 0; i < S().locales.size(); ++i)
+        if (S().locales[i].code == code) return int(i);
+    return -1;
+}
+
+bool Localization::SelectLocale(int index) {
+    EnsureInitialized();
+    State& s = S();
+    if (index < 0 || size_t(index) >= s.locales.size()) {
+        Log::Warning("[Localization] there is no locale number " + std::to_string(index));
+        return false;
+    }
+    if (index == s.selected) return true;
+    s.selected = index;
+    auto copy = s.listeners;
+    for (auto& [token, fn] : copy) {
+        if (!s.listeners.count(token) || !fn) continue;
+        try {
+            fn();
+        } catch (const std::exception& e) {
+            Log::Error(std::string("[Localization] listener failed: ") + e.what());
+        }
+    }
+    return true;
+}
+
+bool Localization::SelectLocale(const std::string& code) {
+    const int i = IndexOf(code);
+    return i >= 0 && SelectLocale(i);
+}
+
+std::optional<std::string> Localization::Find(const std::string& key) {
+    EnsureInitialized();
+    State& s = S();
+    for (size_t i : {size_t(s.selected), size_t(0)}) {
+        auto it = s.tables[i].find(key);
+        if (it != s.tables[i].end()) return it->second;
+    }
+    return std::nullopt;
+}
+
+std::string Localization::Get(const std::string& key) { return Find(key).value_or(key); }
+
+std::string Localization::Format(const std::string& key, std::initializer_list<std::string> args) {
+    return engine::Format(Get(key), args);
+}
+
+int Localization::AddLocaleChangedListener(std::function<void()> fn) {
+    S().listeners[S().nextToken] = std::move(fn);
+    return S().nextToken++;
+}
+
+void Localization::RemoveListener(int token) { S().listeners.erase(token); }
+
+std::string Localization::SystemLanguage() {
+    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (!v || !*v) continue;
+        std::string code;
+        for (const char* p = v; *p && std::isalpha(static_cast<unsigned char>(*p)); ++p)
+            code += char(std::tolower(static_cast<unsigned char>(*p)));
+        if (code == "c" || code == "posix" || code.empty()) return "en";
+        return code;
+    }
+    return "en";
+}
+
+void Localization::Reset() {
+    auto listeners = std::move(S().listeners);
+    int token = S().nextToken;
+    S() = State{};
+    S().listeners = std::move(listeners);  // components stay subscribed across a reload
+    S().nextToken = token;
+}
+
+}  // namespace engine
