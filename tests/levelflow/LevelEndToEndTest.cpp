@@ -161,7 +161,7 @@ TEST_F(LevelEndToEndTest, WinRecordsTheLevelAndGoesHomeWithTheLife) {
 }
 
 TEST_F(LevelEndToEndTest, FullBarLossWithAPaidContinue) {
-    Launch(6, 150);
+    Launch(8, 150);  // levels without a booster tutorial
     PlayLevel(Normal({{"gift", 1}}, {{"apple", 1}, {"die", 1}, {"marble", 1}, {"crate", 1}, {"sponge", 1},
                                      {"phone", 1}, {"cushion", 1}, {"gift", 1}}));
     gm->timer->timeRemaining = 12;
@@ -184,7 +184,7 @@ TEST_F(LevelEndToEndTest, FullBarLossWithAPaidContinue) {
 }
 
 TEST_F(LevelEndToEndTest, TimeOutGivenUpCostsALife) {
-    Launch(6, 0);
+    Launch(7, 0);
     PlayLevel(Normal({{"gift", 1}}, {{"gift", 1}, {"apple", 2}}, 3));
     eng->StepSeconds(3.0);
     EXPECT_TRUE(gm->gameOver);
@@ -197,7 +197,7 @@ TEST_F(LevelEndToEndTest, TimeOutGivenUpCostsALife) {
     EXPECT_EQ(SceneManager::PendingSceneName(), "1-MainScene");
     eng->Step();
     EXPECT_EQ(HeartsManager::Instance()->currentLives, 4);
-    EXPECT_EQ(Record().actualLevel, 6);
+    EXPECT_EQ(Record().actualLevel, 7);
     EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 4);
 }
 
