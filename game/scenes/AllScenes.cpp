@@ -3,6 +3,7 @@
 #include "game/scenes/GameLevelScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainScene.h"
+#include "game/scenes/TestLevelScene.h"
 
 namespace VornBase {
 
@@ -11,6 +12,7 @@ void RegisterScenes() {
     RegisterLoadingScene();
     RegisterMainScene();
     GameLevelScene::Register();
+    TestLevelScene::Register();  // after the level scene: its test copy also brings the generator
 }
 
 }  // namespace VornBase
