@@ -91,13 +91,12 @@ int Bot::ChooseTap(const Json& level) {
 Json Bot::Command(const Json& c) { return driver_.Handle(c); }
 
 bool Bot::HandleTutorial(const Json& state) {
-    // A tutorial overlay holds the level until its own button is pressed.
-    for (const auto& b : state["buttons"]) {
-        const std::string name = b.get<std::string>();
-        if (name.find("Tut") != std::string::npos || name.find("tut") != std::string::npos) {
-            if (Command({{"cmd", "press"}, {"button", name}}).value("ok", false)) return true;
-        }
-    }
+    // A tutorial overlay holds the level until one of its own buttons is pressed; a booster
+    // overlay's button tries the booster for free.
+    const Json& level = state["level"];
+    if (!level.contains("tutorialButtons")) return false;
+    for (const auto& b : level["tutorialButtons"])
+        if (b.is_string() && Command({{"cmd", "press"}, {"button", b.get<std::string>()}}).value("ok", false)) return true;
     return false;
 }
 

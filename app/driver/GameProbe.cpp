@@ -1,5 +1,6 @@
 #include "app/driver/GameProbe.h"
 
+#include "app/driver/ButtonFinder.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "game/boosters/TutorialsMngGameplay.h"
@@ -44,6 +45,18 @@ bool GameProbe::LevelLoaded() {
     return gm && gm->gameObject() && gm->gameObject()->activeInHierarchy();
 }
 
+// The buttons a player sees on the tutorial overlay that is up, by path.
+static json TutorialButtons(VornBase::TutorialsMngGameplay* t) {
+    json paths = json::array();
+    if (!t || !t->tutorialActive) return paths;
+    for (const auto* overlay : {&t->tut_level1, &t->tut_level2, &t->tut_level3, &t->tut_level6, &t->tut_level9}) {
+        if (!*overlay || !(*overlay)->activeInHierarchy()) continue;
+        for (auto* b : (*overlay)->GetComponentsInChildren<engine::Button>())
+            if (b->IsInteractable()) paths.push_back(ButtonFinder::PathOf(b->gameObject()));
+    }
+    return paths;
+}
+
 json GameProbe::Level() {
     if (!LevelLoaded()) return nullptr;
     VornBase::GameManager* gm = VornBase::GameManager::instance.get();
@@ -76,6 +89,7 @@ json GameProbe::Level() {
                 {"gameIsPause", VornBase::MenuManager::gameIsPause},
                 {"isWinning", menu && menu->isWinning},
                 {"tutorialActive", tutorials && tutorials->tutorialActive},
+                {"tutorialButtons", TutorialButtons(tutorials)},
                 {"hammerId", gm->hammerObj ? json(ItemIdOf(gm->hammerObj)) : json(nullptr)},
                 {"hammerFounded", gm->hammerFounded},
                 {"comboCounter", gm->comboCounter}};
