@@ -32,6 +32,18 @@ std::map<int, int> CountIds(const std::vector<int>& ids) {
     return n;
 }
 
+bool DismissTutorial(DriverProcess& d) {
+    // Overlay buttons may show a second late; give each page a few tries.
+    for (int tries = 0; tries < 40; ++tries) {
+        Json level = d.Send({{"cmd", "state"}})["level"];
+        if (!level.is_object() || !level["tutorialActive"].get<bool>()) return true;
+        for (const auto& b : level["tutorialButtons"])
+            if (d.Send({{"cmd", "press"}, {"button", b}})["ok"].get<bool>()) break;
+        d.Send({{"cmd", "wait"}, {"seconds", 0.5}});
+    }
+    return false;
+}
+
 Json TapObjectivesToWin(DriverProcess& d, int maxTaps, double pause) {
     Json state = d.Send({{"cmd", "state"}});
     for (int taps = 0; taps < maxTaps; ++taps) {

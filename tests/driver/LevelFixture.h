@@ -18,6 +18,9 @@ using Json = DriverProcess::Json;
 std::vector<int> IdList(const Json& level, const char* key);
 std::map<int, int> CountIds(const std::vector<int>& ids);
 
+// Presses through the tutorial overlay of the level, if one is up. False when it stays up.
+bool DismissTutorial(DriverProcess& d);
+
 // Taps every objective item the cards still ask for, one per `pause` seconds, until the level is
 // won or `maxTaps` taps were made. Returns the last snapshot.
 Json TapObjectivesToWin(DriverProcess& d, int maxTaps = 60, double pause = 0.5);

@@ -14,6 +14,7 @@ TEST(DriverLevelPlay, ANewPlayerWinsLevelOneAndGoesHome) {
     Json start = d.Send({{"cmd", "state"}});
     EXPECT_EQ(start["scene"], "0-Loading");
     d.Send({{"cmd", "wait"}, {"seconds", 4}});
+    ASSERT_TRUE(DismissTutorial(d));
 
     Json won = TapObjectivesToWin(d);
     ASSERT_TRUE(won["level"].is_object()) << won.dump();
