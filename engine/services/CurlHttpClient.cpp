@@ -91,7 +91,6 @@ uint64_t CurlHttpClient::Send(HttpRequest request, HttpCallback done) {
     t->id = id;
     t->easy = curl_easy_init();
     if (!t->easy) return refuse("http is not available");
-    t->done = std::move(done);
     t->body = std::move(request.body);
     CURL* e = t->easy;
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
@@ -127,6 +126,7 @@ uint64_t CurlHttpClient::Send(HttpRequest request, HttpCallback done) {
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
     curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->sink);
     if (curl_multi_add_handle(static_cast<CURLM*>(multi_), e) != CURLM_OK) return refuse("http request could not start");
+    t->done = std::move(done);
     transfers_[id] = std::move(t);
     return id;
 }

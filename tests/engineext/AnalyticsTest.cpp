@@ -2,8 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/ScriptedHttpClient.h"
+#include "engine/services/Services.h"
+#include "engine/services/Settings.h"
 #include "TestDir.h"
 
 using namespace engine;
@@ -52,4 +56,24 @@ TEST(AnalyticsTest, AwkwardTextsStayOnOneValidLine) {
     EXPECT_EQ(e["currency"], "Co\"in\n");
     EXPECT_EQ(e["amount"], 1.5);
     EXPECT_TRUE(Analytics::IsInitialized());  // the first event initialises on its own
+}
+
+// With an analytics address the line also goes out, in the background, exactly as written.
+TEST(AnalyticsTest, PostsEachLineToTheAnalyticsAddressWhenOneIsSet) {
+    enginetest::TempDataDir dir;
+    engine::Engine eng;
+    auto scripted = std::make_unique<ScriptedHttpClient>([](const HttpRequest&) { HttpResponse r; r.ok = true; return r; });
+    auto* http = scripted.get();
+    Services::Get().InstallHttp(std::move(scripted));
+    Settings::Override(Settings::ANALYTICS_ADDRESS, "http://collector.test/events");
+    Analytics::Reset();
+    Analytics::Initialize();
+    Analytics::ResourceEvent(ResourceFlow::Source, "Lives", 5, "Livesx5", "Main");
+    eng.Step();
+    Settings::ClearOverrides();
+    Analytics::Reset();
+    ASSERT_EQ(http->requests.size(), 1u);
+    EXPECT_EQ(http->requests[0].method, "POST");
+    EXPECT_EQ(http->requests[0].url, "http://collector.test/events");
+    EXPECT_EQ(http->requests[0].body, dir.Lines("analytics.jsonl").at(0));
 }

@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/services/AbsentHttpClient.h"
+#include "engine/services/CurlHttpClient.h"
+#include "engine/services/ScriptedHttpClient.h"
+#include "engine/services/Services.h"
+#include "LocalHttpServer.h"
+
+using namespace engine;
+
+namespace {
+HttpRequest Req(const std::string& url, float timeout = 5.0f) {
+    HttpRequest r;
+    r.url = url;
+    r.timeoutSeconds = timeout;
+    return r;
+}
+
+// A loopback port nobody listens on.
+int ClosedPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+// Steps frames (with a little real time between them) until `done` or a few seconds pass.
+template <class Fn>
+bool StepUntil(Engine& eng, Fn done, double seconds = 5.0) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        eng.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+}  // namespace
+
+TEST(HttpClientTest, CurlAnswersOnTheMainThreadInAFrameAndReportsErrors) {
+    enginetest::LocalHttpServer server;
+    if (server.port == 0) GTEST_SKIP() << "cannot open a loopback port for the test server";
+    Engine eng;
+    Services::Get().InstallHttp(std::make_unique<CurlHttpClient>());
+    HttpClient& http = Services::Http();
+
+    auto ok = http.Fetch(Req(server.Url("/ok")));
+    auto missing = http.Fetch(Req(server.Url("/missing")));
+    HttpRequest post = Req(server.Url("/echo"));
+    post.method = "POST";
+    post.body = R"({"a":1})";
+    auto echo = http.Fetch(post);
+    bool calledInline = false;
+    http.Get(server.Url("/ok"), 5, [&](const HttpResponse&) { calledInline = true; });
+    EXPECT_FALSE(calledInline);  // never from inside Send
+    const auto mainThread = std::this_thread::get_id();
+    std::thread::id calledOn;
+    http.Get(server.Url("/ok"), 5, [&](const HttpResponse&) { calledOn = std::this_thread::get_id(); });
+
+    ASSERT_TRUE(StepUntil(eng, [&] { return ok->isDone && missing->isDone && echo->isDone; }));
+    EXPECT_TRUE(ok->response.ok);
+    EXPECT_EQ(ok->response.status, 200);
+    EXPECT_EQ(ok->response.body, "hello");
+    EXPECT_FALSE(missing->response.ok);
+    EXPECT_EQ(missing->response.status, 404);
+    EXPECT_EQ(missing->response.error, "HTTP status 404");
+    EXPECT_TRUE(echo->response.ok);
+    EXPECT_EQ(echo->response.body, R"({"a":1})");
+    ASSERT_TRUE(StepUntil(eng, [&] { return http.PendingCount() == 0; }));
+    EXPECT_EQ(calledOn, mainThread);
+}
+
+TEST(HttpClientTest, CurlTimesOutRefusesOtherSchemesAndCapsAnswers) {
+    enginetest::LocalHttpServer server;
+    if (server.port == 0) GTEST_SKIP() << "cannot open a loopback port for the test server";
+    Engine eng;
+    Services::Get().InstallHttp(std::make_unique<CurlHttpClient>());
+    HttpClient& http = Services::Http();
+
+    auto slow = http.Fetch(Req(server.Url("/slow"), 0.3f));
+    auto file = http.Fetch(Req("file:///etc/passwd"));
+    auto empty = http.Fetch(Req(""));
+    auto big = http.Fetch(Req(server.Url("/big")));
+    HttpRequest smuggle = Req(server.Url("/ok"));
+    smuggle.headers = {{"X-A", "1\r\nX-Injected: 2"}};
+    auto header = http.Fetch(smuggle);
+    const auto start = std::chrono::steady_clock::now();
+    const bool allDone = StepUntil(eng, [&] { return slow->isDone && file->isDone && empty->isDone && big->isDone && header->isDone; });
+    ASSERT_TRUE(allDone) << slow->isDone << file->isDone << empty->isDone << big->isDone << header->isDone;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
+    EXPECT_TRUE(slow->response.timedOut);
+    EXPECT_FALSE(slow->response.ok);
+    EXPECT_EQ(file->response.error, "not an http or https address");
+    EXPECT_EQ(empty->response.error, "no address");
+    EXPECT_EQ(big->response.error, "answer too large");
+    EXPECT_FALSE(header->response.ok);
+
+    // A cancelled request never calls back; a closed port is a plain failure.
+    bool called = false;
+    uint64_t id = http.Get(server.Url("/slow"), 5, [&](const HttpResponse&) { called = true; });
+    http.Cancel(id);
+    auto refused = http.Fetch(Req("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"));
+    ASSERT_TRUE(StepUntil(eng, [&] { return refused->isDone; }));
+    EXPECT_FALSE(refused->response.ok);
+    EXPECT_EQ(refused->response.status, 0);
+    eng.StepFrames(3);
+    EXPECT_FALSE(called);
+}
+
+TEST(HttpClientTest, AbsentAndScriptedClientsAnswerOnTheNextFrame) {
+    Engine eng;
+    Services::Get().InstallHttp(std::make_unique<AbsentHttpClient>());
+    auto op = Services::Http().Fetch(Req("http://example.invalid/"));
+    EXPECT_FALSE(op->isDone);
+    eng.Step();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(op->response.error, "no network");
+    EXPECT_TRUE(Services::Http().IsAbsent());
+
+    auto scripted = std::make_unique<ScriptedHttpClient>([](const HttpRequest& r) {
+        HttpResponse a;
+        a.ok = r.url.ends_with("/api/ip");
+        a.status = a.ok ? 200 : 500;
+        a.body = R"({"unixtime": 1709618889})";
+        return a;
+    });
+    auto* s = scripted.get();
+    Services::Get().InstallHttp(std::move(scripted));
+    auto t = Services::Http().Fetch(Req("http://time/api/ip"));
+    eng.Step();
+    EXPECT_TRUE(t->response.ok);
+    ASSERT_EQ(s->requests.size(), 1u);
+    EXPECT_EQ(s->requests[0].method, "GET");
+}
