@@ -90,5 +90,27 @@ TEST(DriverLevelPlay, AFullBarLosesAndPayingContinuesWithAnEmptyBar) {
     EXPECT_EQ(d.Finish(), 0);
 }
 
+TEST(DriverLevelPlay, ATapOnTheScreenPicksTheItemUnderTheFinger) {
+    TempDir dir;
+    WritePlayer(dir.path(), 4, 200);
+    DriverProcess d({"--headless", "--data-dir", dir.path(), "--seed", "5", "--scene", "2-GameLevel"},
+                    dir.path() + "/stderr.txt");
+    d.Send({{"cmd", "wait"}, {"seconds", 1.5}});
+    const size_t before = d.Send({{"cmd", "state"}})["level"]["itemsInCurrentLevel"].size();
+    // Feel across the middle of the screen until the finger lands on an item.
+    Json hit;
+    for (int y = 600; y <= 1400 && hit.is_null(); y += 100)
+        for (int x = 200; x <= 880 && hit.is_null(); x += 85) {
+            Json tap = d.Send({{"cmd", "tap"}, {"x", x}, {"y", y}});
+            ASSERT_TRUE(tap["ok"].get<bool>()) << tap.dump();
+            if (tap.contains("item")) hit = tap;
+        }
+    ASSERT_FALSE(hit.is_null()) << "no item under any point tried";
+    Json level = d.Send({{"cmd", "state"}})["level"];
+    EXPECT_EQ(level["itemsInCurrentLevel"].size(), before - 1);
+    ASSERT_EQ(level["tileBar"].size(), 1u);
+    EXPECT_EQ(level["tileBar"][0], hit["id"]);
+}
+
 }  // namespace
 }  // namespace trinket_test
