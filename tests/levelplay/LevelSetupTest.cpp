@@ -1,0 +1,300 @@
+// Level set-up: what is spawned for a level and a screen, the letter row, booster buttons and
+// counts, the eraser tutorial's bar, and the content checks that stop play.
+#include <fstream>
+
+#include "LevelPlayFixture.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/UI.h"
+
+using namespace leveltest;
+using engine::GameObject;
+
+namespace {
+
+int CountTagged(const GameManager& gm, const std::string& tag) {
+    int n = 0;
+    for (auto& r : gm.itemsInCurrentLevel)
+        if (r && r->CompareTag(tag)) ++n;
+    return n;
+}
+
+}  // namespace
+
+struct SpawnCase {
+    int width, height;
+    int groups;       // item groups of 1 triple each, besides the objectives
+    int groupTriples; // triples of the first group
+    size_t expected;
+};
+
+class SpawnCountTest : public LevelPlayTest, public ::testing::WithParamInterface<SpawnCase> {};
+
+// Objectives of 2 and 3 triples always give 15 items; each group gets (triples + e) triples with e
+// from the screen's width-to-height ratio, one less with more than four groups.
+TEST_P(SpawnCountTest, ItemsForScreenRatio) {
+    const SpawnCase c = GetParam();
+    std::vector<std::pair<std::string, int>> groups{{"marble", c.groupTriples}};
+    const char* more[] = {"gift", "crate", "sponge", "phone"};
+    for (int g = 1; g < c.groups; ++g) groups.push_back({more[g - 1], 1});
+    Build(Normal({{"apple", 2}, {"die", 3}}, groups), c.width, c.height);
+    EXPECT_EQ(gm->itemsInCurrentLevel.size(), c.expected);
+    EXPECT_EQ(CountTagged(*gm, "Hammer"), 0);  // no record: no hammer
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SpawnCountTest,
+                         ::testing::Values(SpawnCase{1080, 1920, 1, 6, 36},   // r 0.5625: e 1
+                                           SpawnCase{1440, 1920, 1, 6, 42},   // r 0.75: e 3
+                                           SpawnCase{1200, 1920, 1, 6, 39},   // r 0.625: e 2
+                                           SpawnCase{864, 1920, 1, 6, 33},    // r 0.45: e 0
+                                           SpawnCase{1440, 1920, 5, 1, 60},   // five groups: e 3 - 1
+                                           SpawnCase{1080, 1920, 5, 1, 30},   // e 1 - 1
+                                           SpawnCase{864, 1920, 5, 1, 30}));  // r < 0.5 stays 0
+
+TEST_F(LevelPlayTest, HammerJoinsFromTheRoomsLevelAndOnlyWithItemGroups) {
+    Record(20);
+    Build(Normal({{"apple", 2}, {"die", 3}}, {{"marble", 6}}));
+    EXPECT_EQ(GameManager::levelNo, 19);
+    EXPECT_EQ(gm->itemsInCurrentLevel.size(), 37u);
+    EXPECT_EQ(CountTagged(*gm, "Hammer"), 1);
+
+    eng.reset();
+    save = nullptr;
+    eng = std::make_unique<engine::Engine>();
+    Record(19);
+    Build(Normal({{"apple", 2}, {"die", 3}}, {{"marble", 6}}));
+    EXPECT_EQ(CountTagged(*gm, "Hammer"), 0);
+
+    eng.reset();
+    save = nullptr;
+    eng = std::make_unique<engine::Engine>();
+    Record(25);
+    Level noGroups = Normal({{"apple", 1}}, {});
+    noGroups.specialItems.push_back({T("golden egg"), 2, false});
+    Build(noGroups);
+    EXPECT_EQ(CountTagged(*gm, "Hammer"), 0);
+    EXPECT_EQ(CountTagged(*gm, "Special"), 2);  // special items are not tripled
+    EXPECT_EQ(gm->itemsInCurrentLevel.size(), 5u);
+}
+
+TEST_F(LevelPlayTest, CopiesStartInTheSpawnBoxWithWholeDegreeRotationsAndNoShape) {
+    Build(Normal({{"apple", 2}}, {{"marble", 4}}));
+    for (auto& r : gm->itemsInCurrentLevel) {
+        engine::Vector3 p = r->transform()->position();
+        EXPECT_TRUE(p.x >= -2 && p.x <= 2 && p.y >= -2.5f && p.y <= 1 && p.z >= -1 && p.z <= 3.5f) << p;
+        EXPECT_FALSE(r->GetComponent<engine::Collider>()->enabled());
+        EXPECT_FALSE(r->GetComponent<VornBase::ItemId>()->isInTileBar);
+    }
+    eng->StepSeconds(0.5);
+    for (auto& r : gm->itemsInCurrentLevel) EXPECT_TRUE(r->GetComponent<engine::Collider>()->enabled());
+}
+
+TEST_F(LevelPlayTest, SettledItemsLieOnTheFloorBetweenTheWalls) {
+    Build(Normal({{"apple", 4}, {"die", 4}}, {{"marble", 8}, {"gift", 8}, {"crate", 8}}));
+    Settle(4);
+    const float wall = VornBase::GameLevelScene::WallX(engine::Screen::Aspect());
+    for (auto& r : gm->itemsInCurrentLevel) {
+        engine::Vector3 p = r->transform()->position();
+        EXPECT_GT(p.y, VornBase::GameLevelScene::FLOOR_Y - 0.05f) << p;
+        EXPECT_LT(p.y, 0.0f) << p;
+        EXPECT_LT(std::fabs(p.x), wall) << p;
+        EXPECT_GT(p.z, VornBase::GameLevelScene::BOTTOM_WALL_Z) << p;
+        EXPECT_LT(p.z, VornBase::GameLevelScene::TOP_WALL_Z) << p;
+    }
+}
+
+TEST_F(LevelPlayTest, NormalLevelSetsObjectivesCardsAndStartEvent) {
+    Build(Normal({{"apple", 2}, {"die", 1}}, {{"marble", 2}}));
+    EXPECT_EQ(gm->itemIDObjective, (std::vector<int32_t>{IdOf("apple"), IdOf("die")}));
+    EXPECT_EQ(gm->itemNumObjective, (std::vector<int32_t>{6, 3}));
+    EXPECT_EQ(gm->itemObjectives.size(), 9u);
+    EXPECT_TRUE(gm->LevelNormalLayout->activeSelf());
+    EXPECT_FALSE(gm->levelLetterLayout->activeSelf());
+    EXPECT_FALSE(gm->comboBarObj->activeSelf());
+    EXPECT_NEAR(gm->timer->timeRemaining, 120.0f - 1.0f / 60, 1e-4);  // one frame of counting
+    EXPECT_TRUE(HasEvent("Start", "normal", "3"));
+    EXPECT_EQ(gm->inGamePoint->text, "0");
+}
+
+struct LetterCase {
+    std::string word;
+    int firstSlot;
+};
+
+class LetterRowTest : public LevelPlayTest, public ::testing::WithParamInterface<LetterCase> {};
+
+// The word is centred on the nine slots; slots without a letter have their picture off.
+TEST_P(LetterRowTest, WordSitsInTheMiddleSlots) {
+    const LetterCase c = GetParam();
+    Level L = Normal({}, {{"marble", 1}});
+    L.levelType = Level::LevelType::letters;
+    for (char ch : c.word) L.levelLetters.push_back(T(std::string(1, ch)));
+    Build(L);
+    const int W = int(c.word.size());
+    ASSERT_EQ(gm->levelMapping.size(), 9u);
+    for (int i = 0; i < 9; ++i) {
+        bool inWord = i >= c.firstSlot && i < c.firstSlot + W;
+        EXPECT_EQ(gm->levelMapping[size_t(i)] != nullptr, inWord) << i;
+        EXPECT_EQ(gm->lettersImages[size_t(i)]->gameObject()->activeSelf(), inWord) << i;
+    }
+    EXPECT_EQ(gm->numberOfLetterLeft, W);
+    EXPECT_EQ(gm->itemObjectives.size(), size_t(W));
+    EXPECT_TRUE(gm->itemIDObjective.empty());
+    EXPECT_EQ(CountTagged(*gm, "Letters"), 3 * W);
+    EXPECT_TRUE(gm->levelLetterLayout->activeSelf());
+    EXPECT_TRUE(HasEvent("Start", "letters", "3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Words, LetterRowTest,
+                         ::testing::Values(LetterCase{"HAPPY", 2}, LetterCase{"CAKE", 2}, LetterCase{"GO", 3},
+                                           LetterCase{"BUTTERFLY", 0}));
+
+TEST_F(LevelPlayTest, ComboLevelShowsItsPanelsAndAimsAtItemGroups) {
+    Level L = Normal({{"apple", 1}}, {{"marble", 1}, {"gift", 1}});
+    L.levelType = Level::LevelType::combo;
+    Build(L);
+    EXPECT_TRUE(gm->levelComboLayout->activeSelf());
+    EXPECT_TRUE(gm->comboBarObj->activeSelf());
+    EXPECT_TRUE(gm->PointsObj->activeSelf());
+    EXPECT_FALSE(gm->LevelNormalLayout->activeSelf());
+    ASSERT_EQ(gm->itemObjectives.size(), 1u);
+    EXPECT_EQ(gm->itemObjectives[0], T("marble"));
+    // Objectives of a combo level are not spawned: only the groups' triples.
+    EXPECT_EQ(gm->itemsInCurrentLevel.size(), 12u);
+    EXPECT_TRUE(AnalyticsLines().empty());
+}
+
+struct ButtonCase {
+    int levelNo;
+    // Per button (magnet, eraser, clock, shuffle): first child shown, second child shown.
+    std::array<std::pair<bool, bool>, 4> look;
+};
+
+class BoosterButtonTest : public LevelPlayTest, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(BoosterButtonTest, LookFollowsTheUnlockLevels) {
+    const ButtonCase c = GetParam();
+    Build(Normal({{"apple", 1}}, {{"marble", 1}, {"gift", 1}, {"crate", 1}}), 1080, 1920, c.levelNo);
+    const engine::Ref<GameObject>* buttons[] = {&gm->PencilButton, &gm->EraserButton, &gm->ClockButton,
+                                                &gm->ReverseButton};
+    for (int b = 0; b < 4; ++b) {
+        auto* t = (*buttons[b])->transform();
+        EXPECT_EQ(t->GetChild(0)->gameObject()->activeSelf(), c.look[size_t(b)].first) << c.levelNo << " " << b;
+        EXPECT_EQ(t->GetChild(1)->gameObject()->activeSelf(), c.look[size_t(b)].second) << c.levelNo << " " << b;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BoosterButtonTest,
+                         ::testing::Values(ButtonCase{0, {{{true, false}, {true, false}, {true, false}, {true, false}}}},
+                                           ButtonCase{1, {{{false, false}, {true, false}, {true, false}, {true, false}}}},
+                                           ButtonCase{3, {{{false, true}, {false, true}, {true, false}, {true, false}}}},
+                                           ButtonCase{5, {{{false, true}, {false, true}, {false, false}, {true, false}}}},
+                                           ButtonCase{8, {{{false, true}, {false, true}, {false, true}, {false, false}}}},
+                                           ButtonCase{9, {{{false, true}, {false, true}, {false, true}, {false, true}}}}));
+
+TEST_F(LevelPlayTest, BoosterCountsComeFromTheRecord) {
+    Build(Normal({{"apple", 1}}, {{"marble", 1}}));
+    EXPECT_EQ(gm->pencilAmountText->text, "3");
+    EXPECT_EQ(gm->shuffleAmountText->text, "3");
+
+    eng.reset();
+    eng = std::make_unique<engine::Engine>();
+    Record(12);
+    save->dadesLocals.boosterIman = 1;
+    save->dadesLocals.boosterBorrador = 0;
+    save->dadesLocals.boosterGel = 7;
+    save->dadesLocals.boosterRemoli = 2;
+    Build(Normal({{"apple", 1}}, {{"marble", 1}}));
+    EXPECT_EQ(gm->boosterImanQty, 1);
+    EXPECT_EQ(gm->pencilAmountText->text, "1");
+    EXPECT_EQ(gm->eraserAmountText->text, "0");
+    EXPECT_EQ(gm->clockAmountText->text, "7");
+    EXPECT_EQ(gm->shuffleAmountText->text, "2");
+}
+
+// The third level starts with three non-objective items in the bar, no two in a row alike.
+TEST_F(LevelPlayTest, EraserTutorialLevelStartsWithThreeItemsInTheBar) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        engine::Random::InitState(seed);
+        eng.reset();
+        eng = std::make_unique<engine::Engine>();
+        Build(Normal({{"apple", 2}}, {{"marble", 1}, {"gift", 1}, {"crate", 1}}), 1080, 1920, 2);
+        std::vector<int> bar = Bar();
+        ASSERT_EQ(bar.size(), 3u);
+        for (size_t i = 0; i < 3; ++i) EXPECT_NE(bar[i], IdOf("apple"));
+        // Only the first and the third may share an id, so there is never a triple.
+        EXPECT_FALSE(bar[0] == bar[1] && bar[1] == bar[2]);
+        EXPECT_FALSE(gm->isMerging);
+        EXPECT_EQ(gm->itemNumObjective[0], 6);
+        EXPECT_EQ(gm->itemsInCurrentLevel.size(), 6u + 18u - 3u);
+        EXPECT_FALSE(gm->gameOver);
+    }
+}
+
+TEST_F(LevelPlayTest, EraserTutorialWithTooFewSuitableItemsPlacesWhatItCan) {
+    // Only one non-objective id: after its first item, nothing else may follow.
+    Build(Normal({{"apple", 2}}, {{"marble", 1}}), 1080, 1920, 2);
+    EXPECT_EQ(Bar(), (std::vector<int>{IdOf("marble")}));
+
+    eng.reset();
+    eng = std::make_unique<engine::Engine>();
+    Build(Normal({{"apple", 2}}, {}), 1080, 1920, 2);
+    EXPECT_TRUE(Bar().empty());
+}
+
+TEST_F(LevelPlayTest, ItemsPutIntoTheBarAtSetUpNeverGetTheirShapeBack) {
+    Build(Normal({{"apple", 2}}, {{"marble", 1}, {"gift", 1}}), 1080, 1920, 2);
+    ASSERT_EQ(Bar().size(), 3u);
+    Wait(1);
+    for (auto& r : gm->tileBar) EXPECT_FALSE(r->GetComponent<engine::Collider>()->enabled());
+}
+
+// A content file that names a missing item, or does not parse, stops play with the file and entry.
+TEST_F(LevelPlayTest, BrokenContentIsReportedWithFileAndEntry) {
+    namespace fs = std::filesystem;
+    fs::path content = dir / "content";
+    fs::create_directories(content);
+    fs::copy_file(fs::path(engine::Paths::ContentPath()) / "items.json", content / "items.json");
+    {
+        std::ofstream out(content / "levels.json");
+        out << R"([{"levelNum": "1", "secondsLevel": 90, "secondsFor3Stars": 60, "seconsFor2Stars": 30,
+                    "levelType": 0, "levelItemGroups": [{"levelItem": "aple", "levelItemQty": 1, "change": false}],
+                    "levelObjectives": [{"levelItem": "apple", "levelItemQty": 1, "change": false}],
+                    "levelLetters": [], "specialItems": []}])";
+    }
+    engine::Paths::SetContentPath(content.string());
+    VornBase::LevelContent::Reset();
+    std::string error = VornBase::LevelContent::Load();
+    EXPECT_NE(error.find("levels.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("level 1"), std::string::npos) << error;
+    EXPECT_NE(error.find("aple"), std::string::npos) << error;
+    EXPECT_FALSE(VornBase::LevelContent::IsLoaded());
+    EXPECT_TRUE(VornBase::LevelContent::AuthoredLevels().empty());
+
+    {
+        std::ofstream out(content / "items.json");
+        out << "[{\"id\": 1, \"name\": ";
+    }
+    VornBase::LevelContent::Reset();
+    error = VornBase::LevelContent::Load();
+    EXPECT_NE(error.find("items.json"), std::string::npos) << error;
+
+    engine::Paths::ResetOverrides();
+    engine::Paths::SetPersistentDataPath(dir.string());
+    VornBase::LevelContent::Reset();
+    EXPECT_EQ(VornBase::LevelContent::Load(), "");
+}
+
+TEST_F(LevelPlayTest, AuthoredLevelsResolveToTemplates) {
+    const auto& authored = VornBase::LevelContent::AuthoredLevels();
+    ASSERT_GE(authored.size(), 60u);
+    for (const auto& L : authored) {
+        for (const auto& g : L.levelItemGroups) EXPECT_NE(g.levelItem, nullptr) << L.levelNum;
+        for (const auto& o : L.levelObjectives) EXPECT_NE(o.levelItem, nullptr) << L.levelNum;
+        for (auto* letter : L.levelLetters) EXPECT_TRUE(letter && letter->CompareTag("Letters")) << L.levelNum;
+    }
+    // actualLevel 1 plays the first entry.
+    Record(1);
+    Build(authored[0]);
+    EXPECT_EQ(GameManager::levelNo, 0);
+    EXPECT_EQ(gm->CurrentLevel().levelNum, authored[0].levelNum);
+}
