@@ -9,6 +9,7 @@
 #include "game/persistence/LocalSaveManager.h"
 #include "game/persistence/OfflineStartup.h"
 #include "game/scenes/FlowUi.h"
+#include "game/scenes/SoundTable.h"
 #include "game/shared/DoNotDestroy.h"
 
 namespace VornBase {
@@ -38,6 +39,9 @@ void BuildLoadingScene() {
     FullScreen("Background", canvas->transform(), engine::Color{0.36f, 0.20f, 0.55f, 1}, false);
     Label("Title", canvas->transform(), {0, 200}, {1000, 200}, "Trinket Trio", 120, engine::Color::white(), true);
     Label("Loading", canvas->transform(), {0, -300}, {800, 100}, "Loading...", 56, engine::Color::white());
+
+    // The sounds are made here, behind the loading screen, rather than when the first scene opens.
+    GameSoundInfos();
 }
 
 void RegisterLoadingScene() {

@@ -165,6 +165,7 @@ TEST_F(LevelEndToEndTest, FullBarLossWithAPaidContinue) {
     PlayLevel(Normal({{"gift", 1}}, {{"apple", 1}, {"die", 1}, {"marble", 1}, {"crate", 1}, {"sponge", 1},
                                      {"phone", 1}, {"cushion", 1}, {"gift", 1}}));
     gm->timer->timeRemaining = 12;
+    const size_t inPlay = gm->itemsInCurrentLevel.size();
     for (const char* name : {"apple", "die", "marble", "crate", "sponge", "phone", "cushion"}) Pick(name);
     EXPECT_TRUE(gm->gameOver);
     eng->StepSeconds(0.25);
@@ -174,6 +175,7 @@ TEST_F(LevelEndToEndTest, FullBarLossWithAPaidContinue) {
     eng->StepSeconds(0.35);
     EXPECT_FALSE(gm->gameOver);
     EXPECT_TRUE(gm->tileBar.empty());
+    EXPECT_EQ(gm->itemsInCurrentLevel.size(), inPlay) << "the bar's items are back in the play area";
     EXPECT_TRUE(gm->timer->timerIsRunning);
     EXPECT_NEAR(gm->timer->timeRemaining, 30, 0.1);
     EXPECT_FALSE(IsOpen("losepopupfullbar"));
