@@ -49,10 +49,6 @@ void SetColliders(GameObject* go, bool on) {
     for (auto* c : go->GetComponents<engine::Collider>()) c->SetEnabled(on);
 }
 
-void SetKinematic(GameObject* go, bool on) {
-    if (auto* rb = go->GetComponent<engine::Rigidbody>()) rb->isKinematic = on;
-}
-
 void Show(const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
 }
@@ -254,39 +250,7 @@ void GameManager::NextButton() {
     if (auto* gen = engine::FindObjectOfType<LevelGenerator>()) gen->NextTestLevel();
 }
 
-void GameManager::FirstEraserItemInBar() {
-    int32_t previous = 0;
-    std::vector<GameObject*> candidates;
-    for (int placed = 0; placed < 3; ++placed) {
-        // Drawing only among the items that may follow gives the same odds as drawing from every
-        // item and skipping, and it ends when none are left.
-        candidates.clear();
-        for (const auto& ref : itemsInCurrentLevel) {
-            ItemId* id = IdOf(ref);
-            if (!id || id->id == previous) continue;
-            if (std::find(itemIDObjective.begin(), itemIDObjective.end(), id->id) != itemIDObjective.end()) continue;
-            candidates.push_back(ref.raw());
-        }
-        if (candidates.empty()) {
-            engine::Log::Warning("FirstEraserItemInBar: only " + std::to_string(placed) + " suitable items to place");
-            return;
-        }
-        GameObject* go = candidates[size_t(engine::Random::Range(0, int(candidates.size())))];
-        ItemId* id = go->GetComponent<ItemId>();
-        tileBar.emplace_back(go);
-        RemoveFromPlayArea(go);
-        id->isInTileBar = true;
-        go->transform()->SetLocalEulerAngles(BAR_EULER);
-        go->transform()->localScale = {0.5f, 0.5f, 0.5f};
-        if (targetBar && targetBar->transform()->childCount() > 0)
-            go->transform()->SetPosition(targetBar->transform()->GetChild(0)->position());
-        SetKinematic(go, true);
-        SetColliders(go, false);
-        PostJumpingIcon();
-        CheckForObjectives(go);
-        previous = id->id;
-    }
-}
+// FirstEraserItemInBar lives with the boosters (game/boosters).
 
 void GameManager::UpdateBoostersNum() {
     if (pencilAmountText) pencilAmountText->text = std::to_string(boosterImanQty);

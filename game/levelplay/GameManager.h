@@ -19,6 +19,7 @@ namespace VornBase {
 
 class CardsManager;
 class ComboBarController;
+class DataToSave;
 class ItemId;
 class LocalSaveManager;
 class SoundManager;
@@ -41,6 +42,15 @@ public:
     static constexpr float SLOT_MOVE_TIME = 0.2f;
     static constexpr float COLLIDER_DELAY = 0.5f;
     static constexpr float STAR_SIZE = 68;
+    // Boosters.
+    static constexpr engine::Vector3 MAGNET_EULER{-47.321f, 180, 0};
+    static constexpr float MAGNET_BUSY_TIME = 1.0f;
+    static constexpr int ERASER_LANDING_POINTS = 7;
+    static constexpr float ERASER_FLIGHT_TIME = 0.4f;
+    static constexpr float ERASER_CLEAR_DELAY = 0.1f;
+    static constexpr float CLOCK_FREEZE_TIME = 10.0f;
+    static constexpr float WIND_TIME = 1.3f;
+    static constexpr float SHUFFLE_WAIT = 3.0f;
 
     // Level data.
     std::vector<Level> dataLevel;
@@ -136,6 +146,23 @@ public:
     void FirstEraserItemInBar();
     void UpdateBoostersNum();
 
+    // Boosters (game/boosters). A true tutorialActive is a free use that takes nothing from the stock.
+    void MagnetPowerUp(bool tutorialActive);
+    void SelectItemsForPencilOcupiedBar(bool _tutorialActive, const std::vector<int32_t>& barGroupList);
+    void SelectItemsForPencilEmptyBar(bool _tutorialActive);
+    engine::Routine PencilBusyReset();
+    void EraserPowerup(bool tutorialActive);
+    engine::Routine DelayClearTilebar();
+    void ClockPowerup(bool tutorialActive);
+    void ShufflePowerup(bool tutorialActive);
+    engine::Routine WindEffectDuration();
+    engine::Routine DelayShuffle();
+    // Buy three of a booster for coins; bound to the buy buttons of the booster popups.
+    void AddMagnetBoosters();
+    void AddEraserBoosters();
+    void AddClockBoosters();
+    void AddShuffleBoosters();
+
     // The tile bar.
     void MoveItemToItemList();
     engine::Routine UnblockItemFromCatching();
@@ -184,6 +211,10 @@ private:
     void RaiseCombo();
     void MakeComboStars(engine::GameObject* mergedItem);
     ItemId* IdOf(const ItemRef& item) const;
+    void TakeItemsForMagnet(bool freeUse, engine::GameObject* chosenTemplate);
+    void TakeFromStock(int32_t GameManager::*stock, int32_t DataToSave::*record);
+    void BuyBoosters(int32_t GameManager::*stock, int32_t DataToSave::*record, int price, const char* currency,
+                     const char* sourceItem, const char* sinkItem);
 
     std::vector<Level>* levels_ = &dataLevel;
     engine::Ref<SoundManager> soundManager_;
@@ -192,6 +223,8 @@ private:
     std::vector<ItemRef> sortScratch_;
     std::vector<int32_t> keyScratch_;
     std::vector<int32_t> countScratch_;
+    // Bar items sent back by the eraser, waiting to leave the bar list.
+    std::vector<ItemRef> erasedFromBar_;
 };
 
 }  // namespace VornBase
