@@ -39,16 +39,6 @@ void SetActive(const engine::Ref<engine::GameObject>& go, bool on) {
     if (go) go->SetActive(on);
 }
 
-// The paid continue empties the bar through the eraser in free use. Until the eraser exists the
-// bar list is only emptied by the continue itself.
-template <class G>
-void EraseBarForFree(G& gm) {
-    if constexpr (requires { gm.EraserPowerup(true); })
-        gm.EraserPowerup(true);
-    else
-        engine::Log::Warning("The eraser is not available; the bar is emptied without returning its items");
-}
-
 }  // namespace
 
 void MenuManager::Awake() {
@@ -196,7 +186,8 @@ engine::Routine MenuManager::FullBarContinue() {
     continuing = false;
     if (GameManager* gm = GameManager::instance.get()) {
         gm->gameOver = false;
-        EraseBarForFree(*gm);
+        // The eraser, free of charge, sends the bar's items back into the play area.
+        gm->EraserPowerup(true);
         gm->tileBar.clear();
     }
     if (timer) {

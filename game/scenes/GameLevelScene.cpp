@@ -24,6 +24,7 @@
 #include "game/levelplay/Timer.h"
 #include "game/scenes/FlowUi.h"
 #include "game/scenes/LevelContent.h"
+#include "game/scenes/TutorialOverlays.h"
 
 namespace VornBase {
 
@@ -126,28 +127,6 @@ engine::AnimationClipPtr FrostClip() {
     return clip;
 }
 
-// The boosters' own operations come with them; until then a press only refreshes the counts.
-template <class G>
-void UseMagnet(G& gm) {
-    if constexpr (requires { gm.MagnetPowerUp(false); }) gm.MagnetPowerUp(false);
-    else gm.UpdateBoostersNum();
-}
-template <class G>
-void UseEraser(G& gm) {
-    if constexpr (requires { gm.EraserPowerup(false); }) gm.EraserPowerup(false);
-    else gm.UpdateBoostersNum();
-}
-template <class G>
-void UseClock(G& gm) {
-    if constexpr (requires { gm.ClockPowerup(false); }) gm.ClockPowerup(false);
-    else gm.UpdateBoostersNum();
-}
-template <class G>
-void UseShuffle(G& gm) {
-    if constexpr (requires { gm.ShufflePowerup(false); }) gm.ShufflePowerup(false);
-    else gm.UpdateBoostersNum();
-}
-
 std::function<void()> OnGame(void (*fn)(GameManager&)) {
     return [fn] {
         if (GameManager* g = GameManager::instance.get()) fn(*g);
@@ -158,14 +137,16 @@ struct BoosterButton {
     GameObject* button;
     engine::Text* amount;
     engine::Animation* help;
+    GameObject* usable;
 };
 
 // A booster button: first child the locked look, second child the usable look with its count.
+// A press uses the booster from the stock, once the booster is open (its usable look shows).
 BoosterButton MakeBoosterButton(const std::string& name, Transform* parent, float x, const std::string& icon,
-                                const std::string& label, Color colour, std::function<void()> onClick) {
+                                const std::string& label, Color colour, void (GameManager::*use)(bool)) {
     using namespace FlowUi;
     const Vector2 size{190, 150};
-    engine::Button* b = MakeButton(name, parent, {x, 0}, size, "", colour, std::move(onClick));
+    engine::Button* b = MakeButton(name, parent, {x, 0}, size, "", colour);
     Transform* t = b->transform();
     GameObject* locked = Panel("Locked", t, {0, 0}, size, Color{0.55f, 0.55f, 0.6f, 1}, 45);
     locked->GetComponent<engine::Image>()->raycastTarget = false;
@@ -178,10 +159,14 @@ BoosterButton MakeBoosterButton(const std::string& name, Transform* parent, floa
     badge->GetComponent<engine::Image>()->raycastTarget = false;
     engine::Text* amount = Label("Amount", badge->transform(), {0, 0}, {70, 70}, "3", 40, Color::white(), true);
     usable->SetActive(false);
+    b->AddListener([open = engine::Ref<GameObject>(usable), use] {
+        GameManager* g = GameManager::instance.get();
+        if (g && open && open->activeSelf()) (g->*use)(false);
+    });
     auto* help = b->gameObject()->AddComponent<engine::Animation>();
     help->AddClip(ShakeClip());
     help->clip = ShakeClip();
-    return {b->gameObject(), amount, help};
+    return {b->gameObject(), amount, help, usable};
 }
 
 GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
@@ -193,7 +178,7 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     // Content first: templates are made once per engine and survive scene loads.
     if (!LevelContent::IsLoaded()) {
         std::string error = LevelContent::Load();
-        if (!error.empty()) engine::Log::Error("The level scene has no levels: the content did not load");
+        if (!error.empty()) engine::Log::Error("The level scene has no levels; the content cannot be used:\n" + error);
     }
     const std::vector<Level>& authored = LevelContent::AuthoredLevels();
 
@@ -384,13 +369,13 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     GameObject* boosterRow = Row("Boosters", hud, 95, {920, 150});
     FitWidth(boosterRow, canvasWidth, 920);
     BoosterButton pencil = MakeBoosterButton("PencilButton", boosterRow->transform(), -345, "icon:magnet", "Magnet",
-                                             Color{0.89f, 0.30f, 0.30f, 1}, OnGame([](GameManager& g) { UseMagnet(g); }));
+                                             Color{0.89f, 0.30f, 0.30f, 1}, &GameManager::MagnetPowerUp);
     BoosterButton eraser = MakeBoosterButton("EraserButton", boosterRow->transform(), -115, "", "Eraser",
-                                             Color{0.98f, 0.60f, 0.18f, 1}, OnGame([](GameManager& g) { UseEraser(g); }));
+                                             Color{0.98f, 0.60f, 0.18f, 1}, &GameManager::EraserPowerup);
     BoosterButton clock = MakeBoosterButton("ClockButton", boosterRow->transform(), 115, "icon:clock", "Clock",
-                                            Color{0.27f, 0.56f, 0.92f, 1}, OnGame([](GameManager& g) { UseClock(g); }));
+                                            Color{0.27f, 0.56f, 0.92f, 1}, &GameManager::ClockPowerup);
     BoosterButton shuffle = MakeBoosterButton("ReverseButton", boosterRow->transform(), 345, "", "Shuffle",
-                                              Color{0.30f, 0.74f, 0.36f, 1}, OnGame([](GameManager& g) { UseShuffle(g); }));
+                                              Color{0.30f, 0.74f, 0.36f, 1}, &GameManager::ShufflePowerup);
 
     // Booster effects: frost over the screen, the wind.
     GameObject* frost = FullScreen("Frost", hud, Color{0.75f, 0.9f, 1.0f, 0}, false);
@@ -400,6 +385,9 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     frostAnim->clip = FrostClip();
     GameObject* wind = FullScreen("WindEffect", hud, Color{1, 1, 1, 0.18f}, false);
     wind->SetActive(false);
+
+    // Tutorial overlays, above the HUD and below the dialogs.
+    BuildTutorialOverlays(tutorials, {pencil.usable, eraser.usable, clock.usable, shuffle.usable});
 
     // The level flow layer: popups, sounds, the flow controller, fades, level text, pause.
     refs.flow = BuildLevelFlow(hud, timer);

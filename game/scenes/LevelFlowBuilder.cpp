@@ -27,28 +27,6 @@ using namespace FlowUi;
 
 namespace {
 
-// The booster purchases belong to the boosters; until they exist a buy press only says so.
-template <class G>
-void BuyMagnets(G& gm) {
-    if constexpr (requires { gm.AddMagnetBoosters(); }) gm.AddMagnetBoosters();
-    else engine::Log::Warning("Buying magnets is not available yet");
-}
-template <class G>
-void BuyErasers(G& gm) {
-    if constexpr (requires { gm.AddEraserBoosters(); }) gm.AddEraserBoosters();
-    else engine::Log::Warning("Buying erasers is not available yet");
-}
-template <class G>
-void BuyClocks(G& gm) {
-    if constexpr (requires { gm.AddClockBoosters(); }) gm.AddClockBoosters();
-    else engine::Log::Warning("Buying clocks is not available yet");
-}
-template <class G>
-void BuyShuffles(G& gm) {
-    if constexpr (requires { gm.AddShuffleBoosters(); }) gm.AddShuffleBoosters();
-    else engine::Log::Warning("Buying shuffles is not available yet");
-}
-
 // Calls on the live controllers at press time: the buttons outlive no scene, but a controller
 // may be missing in a test scene.
 template <class Fn>
@@ -271,13 +249,13 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
         close->AddListener(OnMenu([](MenuManager& m) { m.CloseShop(); }));
     }
     AddBoosterPopup(popups, "imanpopup", "Magnet", "icon:magnet", GameMaster::MAGNETX3_PRICE,
-                    OnGame([](GameManager& g) { BuyMagnets(g); }));
+                    OnGame([](GameManager& g) { g.AddMagnetBoosters(); }));
     AddBoosterPopup(popups, "borradorpopup", "Eraser", "", GameMaster::ERASERX3_PRICE,
-                    OnGame([](GameManager& g) { BuyErasers(g); }));
+                    OnGame([](GameManager& g) { g.AddEraserBoosters(); }));
     AddBoosterPopup(popups, "tempspopup", "Clock", "icon:clock", GameMaster::CLOCKX3_PRICE,
-                    OnGame([](GameManager& g) { BuyClocks(g); }));
+                    OnGame([](GameManager& g) { g.AddClockBoosters(); }));
     AddBoosterPopup(popups, "remolipopup", "Shuffle", "", GameMaster::SHUFFLEX3_PRICE,
-                    OnGame([](GameManager& g) { BuyShuffles(g); }));
+                    OnGame([](GameManager& g) { g.AddShuffleBoosters(); }));
 
     // Overlays, above the popups: the win's input blocker and the two fades.
     GameObject* block = FullScreen("BlockPanel", overlay->transform(), Color::clear(), true);
