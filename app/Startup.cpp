@@ -13,6 +13,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UI.h"
 #include "game/scenes/AllScenes.h"
+#include "game/scenes/LevelContent.h"
 
 namespace app {
 
@@ -93,6 +94,10 @@ Game::Game(const StartOptions& options) : options_(options) {
     engine::PlayerPrefs::Reload();
     engine::Screen::Set(options_.screenWidth, options_.screenHeight);
     if (!options_.seed) options_.seed = std::random_device{}();
+
+    // Broken content stops the program before play, with every problem named.
+    if (std::string problem = VornBase::LevelContent::Load(); !problem.empty())
+        throw std::runtime_error("the game's content cannot be used:\n" + problem);
 
     engine_ = std::make_unique<engine::Engine>();
     engine::Random::InitState(*options_.seed);

@@ -100,7 +100,6 @@ std::string LevelContent::Load() {
             f.levels = std::move(levels.value);
         }
     }
-    if (!f.error.empty()) engine::Log::Error("Content cannot be used:\n" + f.error);
     return f.error;
 }
 
