@@ -62,16 +62,23 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     flags |= options.visible ? SDL_WINDOW_SHOWN : SDL_WINDOW_HIDDEN;
-    SDL_Window* w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                     std::max(1, options.width), std::max(1, options.height), flags);
-    if (!w) {
-        Log::Error(std::string("[Window] cannot create the window: ") + SDL_GetError());
-        return nullptr;
-    }
-    SDL_GLContext ctx = SDL_GL_CreateContext(w);
-    if (!ctx) {
-        Log::Error(std::string("[Window] no OpenGL 3.3 core context: ") + SDL_GetError());
+    SDL_Window* w = nullptr;
+    SDL_GLContext ctx = nullptr;
+    // First with multisampling, then without it if the driver will not have it.
+    for (int samples : {options.multisamples, 0}) {
+        if (samples < 0) continue;
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+                             std::max(1, options.height), flags);
+        if (!w) continue;
+        ctx = SDL_GL_CreateContext(w);
+        if (ctx) break;
         SDL_DestroyWindow(w);
+        w = nullptr;
+    }
+    if (!w) {
+        Log::Error(std::string("[Window] cannot create the window with an OpenGL 3.3 core context: ") + SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(w, ctx);

@@ -26,6 +26,7 @@ public:
         bool visible = true;
         bool resizable = true;
         bool vsync = true;
+        int multisamples = 4;  // smooth 3D edges; dropped when the driver refuses
         // Without a display, fall back to SDL's offscreen driver (tests, screenshots on a server).
         bool allowOffscreen = false;
     };

@@ -1,6 +1,7 @@
 #include "engine/platform/WindowLoop.h"
 
 #include <chrono>
+#include <thread>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Camera.h"
@@ -81,7 +82,14 @@ int WindowLoop::Run() {
         window_->SwapBuffers();
         if (!running || last_frame) break;
         if (options_.fixedStep <= 0) {
-            const auto now = Clock::now();
+            // Without vsync (some drivers, virtual displays) keep to about 60 frames a second
+            // rather than spinning the processor.
+            auto now = Clock::now();
+            const auto minFrame = std::chrono::microseconds(16000);
+            if (now - last < minFrame) {
+                std::this_thread::sleep_for(minFrame - (now - last));
+                now = Clock::now();
+            }
             dt = std::chrono::duration<float>(now - last).count();
             last = now;
         }

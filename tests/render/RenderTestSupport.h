@@ -14,21 +14,22 @@ struct Gpu {
     std::unique_ptr<engine::Renderer> renderer;
 };
 
-// One window for the whole program: SDL wants its video on one thread, opened once.
+// One window for the whole program: SDL wants its video on one thread, opened once. It stays
+// open until the process ends, so the GL driver is still loaded when leak checks run.
 inline Gpu& Shared() {
-    static Gpu gpu = [] {
-        Gpu g;
+    static Gpu* gpu = [] {
+        auto* g = new Gpu;
         engine::Window::Options o;
         o.visible = false;
         o.vsync = false;
         o.allowOffscreen = true;
         o.width = 270;
         o.height = 480;
-        g.window = engine::Window::Create(o);
-        if (g.window) g.renderer = engine::Renderer::Create(&engine::Window::GetProcAddress);
+        g->window = engine::Window::Create(o);
+        if (g->window) g->renderer = engine::Renderer::Create(&engine::Window::GetProcAddress);
         return g;
     }();
-    return gpu;
+    return *gpu;
 }
 
 // No display skips; a display whose renderer will not start (a shader that does not compile) fails.
