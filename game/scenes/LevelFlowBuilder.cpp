@@ -125,10 +125,11 @@ LosePopup AddLosePopup(PopupManager* manager, const std::string& id, const std::
     out.hammer = Icon("Hammer", p, {75, -110}, {120, 120}, "icon:hammer")->gameObject();
     out.hammer->SetActive(false);
 
-    auto* pay = MakeButton("PayButton", p, {0, -300}, {600, 150},
-                           "Continue  " + std::to_string(GameMaster::FULLBAR_PRICE), GREEN,
+    auto* pay = MakeButton("PayButton", p, {0, -300}, {600, 150}, "", GREEN,
                            OnMenu([fullBar](MenuManager& m) { m.ButtonPay(fullBar); }));
     pay->AddListener(HidePopup(parts.popup));
+    Label("Label", pay->transform(), {-50, 0}, {480, 150}, "Continue  " + std::to_string(GameMaster::FULLBAR_PRICE), 52,
+          Color::white(), true);
     Icon("Coin", pay->transform(), {230, 0}, {80, 80}, "icon:coin");
     // Giving up is a lost level, as when the countdown runs out.
     MakeButton("GiveUpButton", p, {0, -480}, {420, 120}, "Give up", RED,
