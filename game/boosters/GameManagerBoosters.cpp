@@ -123,7 +123,9 @@ void GameManager::BuyBoosters(int32_t GameManager::*stock, int32_t DataToSave::*
         return;
     }
     this->*stock = std::max(0, this->*stock) + BOOSTERS_PER_PURCHASE;
-    data.*record += BOOSTERS_PER_PURCHASE;
+    // The same as adding three to the record, which holds the stock; a damaged negative count
+    // would otherwise leave the two apart.
+    data.*record = this->*stock;
     data.goldCoins -= price;
     save->SaveGameLocally();
     UpdateBoostersNum();
