@@ -9,11 +9,12 @@
 
 #include "app/Commands.h"
 #include "engine/core/Engine.h"
+#include "game/scenes/LoadingScene.h"
 
 namespace app {
 
 // The scene every real start begins with; it creates the process-wide managers.
-inline const std::string LOADING_SCENE_NAME = "0-Loading";
+inline const std::string LOADING_SCENE_NAME = VornBase::LOADING_SCREEN_NAME;
 
 struct StartOptions {
     std::optional<std::string> dataDir;  // --data-dir DIR
