@@ -14,6 +14,8 @@
 #include "app/driver/Driver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/storage/Paths.h"
+#include "game/content/ContentLoader.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/GameMaster.h"
 
@@ -89,6 +91,19 @@ int RunBot(const Args& args) {
     }
     if (!base.scene.empty()) return BadArguments("the bot opens the level scene itself; --scene is not for it");
     const uint32_t seed = base.seed.value_or(1);
+    {
+        // Past the authored list the level scene has nothing to build.
+        const std::string dir = engine::Paths::ContentPath();
+        auto items = VornBase::LoadItems(dir + "/items.json");
+        auto levels = VornBase::LoadLevels(dir + "/levels.json", items.value);
+        if (!items.Ok() || !levels.Ok()) {
+            std::fprintf(stderr, "trinket bot: the content does not load:\n%s\n",
+                         (items.Ok() ? levels.Error() : items.Error()).c_str());
+            return 1;
+        }
+        if (last > int(levels.value.size()))
+            return BadArguments("there are " + std::to_string(levels.value.size()) + " authored levels");
+    }
 
     BotFolder folder;
     try {
