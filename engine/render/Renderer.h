@@ -29,9 +29,11 @@ struct ScreenRect {
 struct Light {
     Vector3 direction{0.3f, -1.0f, 0.55f};  // the way the light travels
     Color color{1.0f, 0.97f, 0.92f};
-    float intensity = 0.8f;
-    Color sky{0.66f, 0.68f, 0.76f};     // ambient from above
-    Color ground{0.42f, 0.38f, 0.36f};  // ambient from below
+    float intensity = 0.65f;
+    // Ambient from above and below; with the light they add up to about 1 on a lit top face, so
+    // bright colours keep their hue instead of washing out to white.
+    Color sky{0.46f, 0.47f, 0.52f};
+    Color ground{0.3f, 0.27f, 0.26f};
     bool shadows = true;
 };
 
