@@ -75,7 +75,10 @@ void SceneRenderer::Forget() {
     }
 }
 
-void SceneRenderer::RegisterTexture(const std::string& name, std::shared_ptr<Texture> texture) { sprites_[name] = std::move(texture); }
+void SceneRenderer::RegisterTexture(const std::string& name, std::shared_ptr<Texture> texture) {
+    sprites_[name] = std::move(texture);
+    lastMiss_.erase(name);
+}
 
 std::shared_ptr<Texture> SceneRenderer::ItemPicture(const std::string& meshKey) {
     if (!engine_) return nullptr;
@@ -122,13 +125,20 @@ std::shared_ptr<Texture> SceneRenderer::Icon(const std::string& name) {
 std::shared_ptr<Texture> SceneRenderer::Sprite(const std::string& name) {
     if (name.empty()) return nullptr;
     if (auto it = sprites_.find(name); it != sprites_.end() && it->second) return it->second;
+    // A name that found nothing is tried again only now and then: looking for an item's
+    // template walks every object.
+    if (auto miss = lastMiss_.find(name); miss != lastMiss_.end() && frames_ - miss->second < RETRY_FRAMES) return nullptr;
     std::shared_ptr<Texture> t;
     if (name.rfind("item:", 0) == 0) t = ItemPicture(name);
     else if (name.rfind("icon:", 0) == 0) t = Icon(name.substr(5));
     for (size_t i = 0; !t && i < sources_.size(); ++i) t = sources_[i](name);
     if (t) {
         sprites_[name] = t;
-    } else if (!missingReported_[name]) {
+        lastMiss_.erase(name);
+        return t;
+    }
+    lastMiss_[name] = frames_;
+    if (!missingReported_[name]) {
         // Item pictures may come later (their template not built yet); others are worth a word.
         if (name.rfind("item:", 0) != 0) Log::Warning("[Renderer] no picture named \"" + name + "\"; drawn as plain colour");
         missingReported_[name] = true;

@@ -53,6 +53,8 @@ private:
     std::unordered_map<const MeshData*, Cached> meshes_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> sprites_;
     std::unordered_map<std::string, bool> missingReported_;
+    std::unordered_map<std::string, int> lastMiss_;
+    static constexpr int RETRY_FRAMES = 30;
     std::vector<SpriteSource> sources_;
     int frames_ = 0;
 };
