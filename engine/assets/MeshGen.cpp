@@ -538,7 +538,10 @@ MeshData MeshGen::Bell(Color c) {
 }
 
 MeshData MeshGen::LetterTile(char32_t letter, Color tile, Color glyph, const Font* font) {
-    MeshData m = RoundedBox({0.9f, 0.26f, 0.9f}, 0.08f, tile, 3);
+    // The tile stands in the xy plane; the letter stands out of its +z face. That is the face the
+    // tile bar turns up towards the camera above the table.
+    const float depth = 0.26f;
+    MeshData m = RoundedBox({0.9f, 0.9f, depth}, 0.08f, tile, 3);
     if (!font) {
         Log::Warning("[MeshGen] no font: letter tiles come without letters");
         return m;
@@ -556,9 +559,10 @@ MeshData MeshGen::LetterTile(char32_t letter, Color tile, Color glyph, const Fon
     const float scale = extent > 0 ? 0.62f / extent : 1.0f;
     for (auto& o : outlines)
         for (auto& p : o) p = (p - centre) * scale;
-    MeshData g = Extrude(outlines, 0.08f, glyph);
-    // The front face (-z) turns to face up, the letter's top towards +z.
-    m.Append(g, {0, 0.13f + 0.03f, 0}, Quaternion::AngleAxis(90, Vector3::right()));
+    const float glyphDepth = 0.08f;
+    MeshData g = Extrude(outlines, glyphDepth, glyph);
+    // The glyph reads from its -z side; turned half round it reads from +z, upright.
+    m.Append(g, {0, 0, depth / 2 + glyphDepth / 2 - 0.02f}, Quaternion::AngleAxis(180, Vector3::up()));
     return m;
 }
 

@@ -50,7 +50,8 @@ public:
     static MeshData Bottle(Color c);
     static MeshData Cup(Color c);
     static MeshData Bell(Color c);
-    // A flat tile with its letter standing out of the top face (+y), reading upright towards +z.
+    // A tile with its letter standing out of the +z face, reading upright (y up) seen from +z,
+    // the face the tile bar's turn shows to a camera looking down on the table.
     // Without a font the tile comes without the letter.
     static MeshData LetterTile(char32_t letter, Color tile, Color glyph, const Font* font = Font::Default());
     static MeshData Hammer(Color head, Color handle);

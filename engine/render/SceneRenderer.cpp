@@ -41,9 +41,11 @@ TextStyle::VAlign VAlignOf(TextAnchor a) {
     }
 }
 
-// Flat things (tiles, coins lying down) are pictured from above, the rest from a three-quarter view.
+// Things flat in z (letter tiles, stars, hearts) show their +z face, the one the tile bar turns
+// up; things lying flat are pictured from above; the rest from a three-quarter view.
 Quaternion PictureRotation(const GpuMesh& m) {
     const Vector3 size = m.BoundsMax() - m.BoundsMin();
+    if (size.z < 0.5f * std::max(size.x, size.y)) return Quaternion::Euler(-8, 172, 0);
     if (size.y < 0.5f * std::max(size.x, size.z)) return Quaternion::AngleAxis(-75, Vector3::right());
     return Quaternion::Euler(-20, 25, 0);
 }

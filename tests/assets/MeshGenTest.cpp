@@ -102,20 +102,30 @@ TEST(MeshGen, EveryShapeIsAClosedOutwardSolidWithUnitNormalsAndAHull) {
     }
 }
 
-TEST(MeshGen, LetterTileCarriesItsGlyphOnTheTopFace) {
+// The letter stands on the +z face and reads upright from there (right is -x seen from +z).
+TEST(MeshGen, LetterTileCarriesItsGlyphReadableFromTheFront) {
     if (!Font::Default()) GTEST_SKIP() << "no font installed (fonts-dejavu-core)";
-    const MeshData plain = MeshGen::RoundedBox({0.9f, 0.26f, 0.9f}, 0.08f, Color::white(), 3);
     const MeshData a = MeshGen::LetterTile(U'A', Color::white(), Color::black());
     const MeshData o = MeshGen::LetterTile(U'O', Color::white(), Color::black());
-    EXPECT_GT(a.vertices.size(), plain.vertices.size());
     EXPECT_NE(a.vertices.size(), o.vertices.size());
-    int glyphVerts = 0;
-    for (const auto& v : a.vertices)
-        if (v.color == Color::black()) {
-            ++glyphVerts;
-            EXPECT_GT(v.position.y, 0.1f);  // stands on the top face
+    const MeshData l = MeshGen::LetterTile(U'L', Color::white(), Color::black());
+    float stemX = 0, footX = 0;
+    int stem = 0, foot = 0;
+    for (const auto& v : l.vertices) {
+        if (!(v.color == Color::black())) continue;
+        EXPECT_GT(v.position.z, 0.1f);
+        if (v.position.y > 0.15f) {
+            stemX += v.position.x;
+            ++stem;
+        } else if (v.position.y < -0.2f) {
+            footX += v.position.x;
+            ++foot;
         }
-    EXPECT_GT(glyphVerts, 0);
+    }
+    ASSERT_GT(stem, 0);
+    ASSERT_GT(foot, 0);
+    // The stem is on the reader's left, which from +z is towards +x; the foot runs to the right.
+    EXPECT_GT(stemX / stem, footX / foot);
 }
 
 TEST(MeshGen, MirroredPlacementStaysOutward) {
