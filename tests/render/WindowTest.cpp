@@ -102,11 +102,7 @@ TEST(WindowLoop, RunsFramesFeedsInputAndWritesTheScreenshot) {
     std::filesystem::create_directories(path.parent_path());
     std::filesystem::remove(path);
     {
-        Engine eng;
-        auto* cam = GameObject::Create("Main Camera");
-        cam->tag = "MainCamera";
-        cam->AddComponent<Camera>()->backgroundColor = Color{0.8f, 0.4f, 0.1f, 1};
-        WindowLoop loop(eng);
+        WindowLoop loop;
         WindowLoop::Options o;
         o.window.visible = false;
         o.window.allowOffscreen = true;
@@ -118,6 +114,11 @@ TEST(WindowLoop, RunsFramesFeedsInputAndWritesTheScreenshot) {
         o.screenshot = path.string();
         ASSERT_TRUE(loop.Open(o));
         EXPECT_EQ(Screen::width, loop.window()->DrawableWidth());
+        Engine eng;
+        auto* cam = GameObject::Create("Main Camera");
+        cam->tag = "MainCamera";
+        cam->AddComponent<Camera>()->backgroundColor = Color{0.8f, 0.4f, 0.1f, 1};
+        loop.Attach(eng);
         Push(Mouse(SDL_MOUSEBUTTONDOWN, 45, 40));
         EXPECT_TRUE(loop.Frame(1.0f / 60));
         EXPECT_TRUE(eng.input().GetMouseButton());
