@@ -181,6 +181,9 @@ void SceneRenderer::Draw3D(Engine& engine) {
                              ? Matrix4::Orthographic(cam->orthographicSize, aspect, cam->nearClipPlane, cam->farClipPlane)
                              : Matrix4::Perspective(cam->fieldOfView, aspect, cam->nearClipPlane, cam->farClipPlane);
     renderer_.SetCamera(Matrix4::View(ct->position(), ct->rotation()), proj, ct->position());
+    Light l = light;
+    if (GameObject* sun = GameObject::Find(LIGHT_OBJECT)) l.direction = sun->transform()->forward();
+    renderer_.SetLight(l);
     // Outline widths are set for a 1080-pixel-wide screen.
     const float outlineScale = renderer_.Width() / 1080.0f;
     for (Component* c : engine.components()) {

@@ -24,6 +24,11 @@ public:
 
     explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
 
+    // The scene's lighting. A scene object named "Directional Light" gives the direction (its
+    // forward axis), as it would in an editor's scene.
+    Light light;
+    static constexpr const char* LIGHT_OBJECT = "Directional Light";
+
     // A whole frame into the window (target null) or a render target, width x height pixels.
     // Screen::width/height should match, as the UI and camera maths use them.
     void Render(Engine& engine, int width, int height, RenderTarget* target = nullptr);

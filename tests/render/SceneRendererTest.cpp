@@ -85,6 +85,23 @@ TEST(SceneRenderer, DrawsActiveMeshesThroughTheMainCamera) {
     EXPECT_TRUE(Reddish(At(moved, W / 2 - static_cast<int>(1.5f / (10 * std::tan(30 * Mathf::Deg2Rad)) * H / 2), H / 2)));
 }
 
+// The light comes from the scene's light object: lit from the right, the right side is brighter.
+TEST(SceneRenderer, TheSceneLightObjectSetsTheLightDirection) {
+    REQUIRE_GPU();
+    Stage s;
+    s.Item("item", {0, 0, 0}, Color{1, 1, 1});
+    auto* sun = GameObject::Create("Directional Light");
+    SceneRenderer sr(gpu);
+    const int dx = static_cast<int>(0.35f / (10 * std::tan(30 * Mathf::Deg2Rad)) * H / 2);
+    auto brightness = [&](const ImageData& img, int x) { return At(img, x, H / 2)[0] + At(img, x, H / 2)[1]; };
+    sun->transform()->localRotation = Matrix4::LookRotation({-1, 0, 0.3f});  // shining towards -x
+    const auto fromRight = s.Draw(sr);
+    EXPECT_GT(brightness(fromRight, W / 2 + dx), brightness(fromRight, W / 2 - dx) + 40);
+    sun->transform()->localRotation = Matrix4::LookRotation({1, 0, 0.3f});
+    const auto fromLeft = s.Draw(sr);
+    EXPECT_GT(brightness(fromLeft, W / 2 - dx), brightness(fromLeft, W / 2 + dx) + 40);
+}
+
 TEST(SceneRenderer, MeshOutlineDrawsARimWhileEnabled) {
     REQUIRE_GPU();
     Stage s;
