@@ -206,10 +206,17 @@ TEST_F(BoosterTest, ShufflePushesEveryItemUpAndWaitsThreeSeconds) {
     Level level = PlainLevel();
     Build(level);
     Wait(2);  // the pile has settled
+    std::vector<engine::Vector3> before;
+    for (auto& item : gm->itemsInCurrentLevel) before.push_back(item->GetComponent<engine::Rigidbody>()->velocity());
     ASSERT_TRUE(Press("ReverseButton"));
-    for (auto& item : gm->itemsInCurrentLevel) {
-        auto* rb = item->GetComponent<engine::Rigidbody>();
-        EXPECT_GE(rb->velocity().y, 1.0f / rb->mass - 0.2f);
+    // Each item its own push: up by 1 to 2, sideways by at most 1 (over its mass).
+    for (size_t i = 0; i < before.size(); ++i) {
+        auto* rb = gm->itemsInCurrentLevel[i]->GetComponent<engine::Rigidbody>();
+        engine::Vector3 dv = (rb->velocity() - before[i]) * rb->mass;
+        EXPECT_GE(dv.y, 1.0f - 1e-3f);
+        EXPECT_LE(dv.y, 2.0f + 1e-3f);
+        EXPECT_LE(std::fabs(dv.x), 1.0f + 1e-3f);
+        EXPECT_LE(std::fabs(dv.z), 1.0f + 1e-3f);
     }
     EXPECT_TRUE(gm->windEffect->activeSelf());
     EXPECT_FALSE(gm->shuffleReady);

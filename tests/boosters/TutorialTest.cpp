@@ -106,6 +106,8 @@ TEST_P(BoosterTutorial, TriesTheBoosterForFreeOnTheAuthoredLevel) {
     const std::vector<int> bar = Bar();
     const size_t inPlay = gm->itemsInCurrentLevel.size();
     const float timeLeft = TimeLeft();
+    std::vector<float> fall;
+    for (auto& item : gm->itemsInCurrentLevel) fall.push_back(item->GetComponent<engine::Rigidbody>()->velocity().y);
     ASSERT_TRUE(Press(c.button));
     EXPECT_EQ(engine::GameObject::Find(c.overlay), nullptr) << "the overlay is gone";
     EXPECT_FALSE(tutorials->tutorialActive);
@@ -134,10 +136,11 @@ TEST_P(BoosterTutorial, TriesTheBoosterForFreeOnTheAuthoredLevel) {
         EXPECT_FLOAT_EQ(TimeLeft(), timeLeft);
     } else {
         EXPECT_FALSE(gm->shuffleReady);
-        int rising = 0;
-        for (auto& item : gm->itemsInCurrentLevel)
-            if (item->GetComponent<engine::Rigidbody>()->velocity().y > 0.5f) ++rising;
-        EXPECT_EQ(rising, int(gm->itemsInCurrentLevel.size()));
+        // Every item is pushed upwards by at least 1 / mass.
+        for (size_t i = 0; i < fall.size(); ++i) {
+            auto* rb = gm->itemsInCurrentLevel[i]->GetComponent<engine::Rigidbody>();
+            EXPECT_GE(rb->velocity().y - fall[i], 1.0f / rb->mass - 1e-3f);
+        }
     }
     // The booster's own button now works from the stock.
     Wait(3.5);
