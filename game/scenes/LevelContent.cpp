@@ -1,5 +1,6 @@
 #include "game/scenes/LevelContent.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -64,6 +65,28 @@ std::shared_ptr<const engine::MeshData> MeshFor(const ItemTemplateData& d) {
     return mesh;
 }
 
+// The hull's extreme points in 26 directions: close to the full outline, and a far cheaper shape
+// for a pile of a few hundred items to touch and come to rest with.
+std::vector<engine::Vector3> SimplifiedHull(const std::vector<engine::Vector3>& points) {
+    if (points.size() <= 26) return points;
+    std::vector<engine::Vector3> out;
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z) {
+                if (x == 0 && y == 0 && z == 0) continue;
+                engine::Vector3 d = engine::Vector3{float(x), float(y), float(z)}.Normalized();
+                const engine::Vector3* best = &points[0];
+                float bestDot = engine::Vector3::Dot(*best, d);
+                for (const auto& p : points)
+                    if (float dot = engine::Vector3::Dot(p, d); dot > bestDot) {
+                        bestDot = dot;
+                        best = &p;
+                    }
+                if (std::find(out.begin(), out.end(), *best) == out.end()) out.push_back(*best);
+            }
+    return out;
+}
+
 Level::LevelType TypeOf(int t) {
     if (t == LevelData::LETTERS) return Level::LevelType::letters;
     if (t == LevelData::COMBO) return Level::LevelType::combo;
@@ -120,13 +143,16 @@ GameObject* LevelContent::BuildItemTemplate(const ItemTemplateData& d, GameObjec
     id->propImage = "item:" + std::to_string(d.id);
     id->smallSize = d.smallSize;
     go->AddComponent<ItemCollect>();
-    go->AddComponent<engine::Rigidbody>();
+    auto* body = go->AddComponent<engine::Rigidbody>();
+    // Some damping lets a pile come to rest (and stop costing physics time) soon after it lands.
+    body->drag = 0.2f;
+    body->angularDrag = 1.0f;
     auto mesh = MeshFor(d);
     auto* renderer = go->AddComponent<engine::MeshRenderer>();
     renderer->mesh = mesh;
     renderer->meshKey = id->propImage;
     auto* collider = go->AddComponent<engine::MeshCollider>();
-    collider->points = mesh->hull;
+    collider->points = SimplifiedHull(mesh->hull);
     // Copies can be tapped only once DelayCollider switches the shape on.
     collider->SetEnabled(false);
     return go;

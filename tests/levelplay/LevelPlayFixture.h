@@ -17,6 +17,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/Paths.h"
@@ -152,6 +153,7 @@ protected:
         gm->RemoveFromPlayArea(item);
         item->GetComponent<VornBase::ItemId>()->isInTileBar = true;
         item->GetComponent<engine::Rigidbody>()->isKinematic = true;
+        for (auto* c : item->GetComponents<engine::Collider>()) c->SetEnabled(false);
         gm->CheckForObjectives(item);
     }
     // Analytics lines written so far.

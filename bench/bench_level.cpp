@@ -1,0 +1,190 @@
+// The level scene's costs: one frame of a full level (250 settled items in the play area, six in
+// the bar with a triple merging, physics included), building the scene for the largest authored
+// level, and the memory a long headless run of that level holds.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Camera.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/physics/MeshCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/storage/Paths.h"
+#include "engine/storage/Prefs.h"
+#include "game/levelplay/GameManager.h"
+#include "game/levelplay/ItemId.h"
+#include "game/scenes/GameLevelScene.h"
+#include "game/scenes/LevelContent.h"
+
+using namespace VornBase;
+
+namespace {
+
+// A private data folder, quiet logs and the content, once.
+void Prepare() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    auto dir = std::filesystem::temp_directory_path() / ("trinket-bench-level-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    engine::Paths::SetPersistentDataPath(dir.string());
+    engine::PlayerPrefs::Reload();
+    engine::Log::SetEchoToStderr(false);
+    engine::Screen::Set(1080, 1920);
+    if (std::string e = LevelContent::Load(); !e.empty()) {
+        std::fprintf(stderr, "%s\n", e.c_str());
+        std::exit(1);
+    }
+}
+
+int ItemsOf(const Level& L, float r) {
+    int n = 0;
+    for (auto* l : L.levelLetters) n += l ? 3 : 0;
+    if (L.levelType == Level::LevelType::normal)
+        for (auto& o : L.levelObjectives) n += 3 * o.levelItemQty;
+    int e = GameManager::ExtraTriples(r, L.levelItemGroups.size());
+    for (auto& g : L.levelItemGroups) n += 3 * (g.levelItemQty + e);
+    for (auto& s : L.specialItems) n += s.levelItemQty;
+    return n;
+}
+
+int LargestAuthoredLevel() {
+    const auto& levels = LevelContent::AuthoredLevels();
+    int best = 0;
+    for (int i = 0; i < int(levels.size()); ++i)
+        if (ItemsOf(levels[size_t(i)], engine::Screen::Aspect()) > ItemsOf(levels[size_t(best)], engine::Screen::Aspect()))
+            best = i;
+    return best;
+}
+
+void IntoBar(GameManager& gm, engine::GameObject* item) {
+    gm.tileBar.emplace_back(item);
+    gm.RemoveFromPlayArea(item);
+    item->GetComponent<ItemId>()->isInTileBar = true;
+    item->GetComponent<engine::Rigidbody>()->isKinematic = true;
+    item->GetComponent<engine::MeshCollider>()->SetEnabled(false);
+}
+
+// 253 items spawned; three of different kinds go into the bar, leaving 250 in the play area.
+Level FullLevel() {
+    auto t = [](const char* n) { return LevelContent::Template(n); };
+    Level L;
+    L.secondsLevel = 100000;
+    L.secondsFor3Stars = 60;
+    L.seconsFor2Stars = 30;
+    for (const char* n : {"apple", "die", "gift"}) L.levelObjectives.push_back({t(n), 2, false});
+    const char* groups[] = {"marble", "crate", "sponge", "phone", "cushion", "soda can"};
+    const int qty[] = {13, 13, 13, 13, 13, 12};
+    for (int g = 0; g < 6; ++g) L.levelItemGroups.push_back({t(groups[g]), qty[g], false});
+    L.specialItems.push_back({t("golden egg"), 4, false});
+    return L;
+}
+
+}  // namespace
+
+static void BM_LevelFrameFullPlayAreaWithMerge(benchmark::State& state) {
+    Prepare();
+    engine::Random::InitState(7);
+    engine::Engine eng;
+    // Index 3: no tutorial overlay stands over the level.
+    std::vector<Level> levels(4, FullLevel());
+    GameManager::levelNo = 3;
+    GameLevelRefs refs;
+    {
+        engine::BuildScope scope;
+        GameLevelSceneOptions options;
+        options.levels = &levels;
+        refs = GameLevelScene::Build(options);
+    }
+    GameManager& gm = *refs.gameManager;
+    eng.StepSeconds(12.0);  // the pile lands and comes to rest
+    auto first = [&](const char* name) {
+        int id = LevelContent::Template(name)->GetComponent<ItemId>()->id;
+        for (auto& r : gm.itemsInCurrentLevel)
+            if (r->GetComponent<ItemId>()->id == id) return r.raw();
+        return static_cast<engine::GameObject*>(nullptr);
+    };
+    for (const char* n : {"apple", "die", "gift"}) IntoBar(gm, first(n));
+    engine::GameObject* tripleTemplate = LevelContent::Template("banana");
+    if (!tripleTemplate) tripleTemplate = LevelContent::Template("egg");
+    auto arm = [&] {
+        // A fresh triple of a kind not in the play area: the bar holds six and a merge starts.
+        for (int k = 0; k < 3; ++k) {
+            engine::GameObject* c = engine::Instantiate(tripleTemplate, {0, 2.5f, -6}, engine::Quaternion::identity());
+            gm.tileBar.emplace_back(c);
+            c->GetComponent<ItemId>()->isInTileBar = true;
+            c->GetComponent<engine::Rigidbody>()->isKinematic = true;
+        }
+        eng.Step();
+    };
+    // At rest the pile sleeps; picks wake the items around them for a few seconds.
+    eng.StepSeconds(5.0);
+    const bool awake = state.range(0) == 1;
+    arm();
+    for (auto _ : state) {
+        if (awake)
+            for (auto& r : gm.itemsInCurrentLevel) r->GetComponent<engine::Rigidbody>()->WakeUp();
+        eng.Step();
+        if (!gm.isMerging) {
+            state.PauseTiming();
+            arm();
+            state.ResumeTiming();
+        }
+    }
+    int sleeping = 0;
+    for (auto& r : gm.itemsInCurrentLevel) sleeping += r->GetComponent<engine::Rigidbody>()->IsSleeping();
+    state.counters["sleeping"] = sleeping;
+    state.counters["playArea"] = double(gm.itemsInCurrentLevel.size());
+    state.counters["bar"] = double(gm.tileBar.size());
+}
+// Arg 0: the pile at rest; arg 1: every item of the pile awake (just after a shuffle or a pick).
+BENCHMARK(BM_LevelFrameFullPlayAreaWithMerge)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+static void BM_BuildLevelSceneLargestAuthored(benchmark::State& state) {
+    Prepare();
+    engine::Engine eng;
+    GameLevelScene::Register();
+    engine::SceneManager::RegisterScene("1-MainScene", [](engine::Scene&) {});
+    const int index = LargestAuthoredLevel();
+    GameManager::levelNo = index;
+    LevelContent::AuthoredLevels();  // templates exist before the first load, as after the first level
+    engine::SceneManager::RegisterScene("bench-empty", [](engine::Scene&) {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        eng.LoadScene("bench-empty");  // the previous level goes outside the timing
+        eng.Step();
+        state.ResumeTiming();
+        eng.LoadScene(GameLevelScene::NAME);
+        eng.Step();  // the load, then the level's set-up before its first frame
+        benchmark::DoNotOptimize(GameManager::instance.get());
+    }
+    state.counters["level"] = index + 1;
+    state.counters["items"] = double(GameManager::instance ? GameManager::instance->itemsInCurrentLevel.size() : 0);
+}
+BENCHMARK(BM_BuildLevelSceneLargestAuthored)->Unit(benchmark::kMillisecond);
+
+// 10,000 frames (about 2.8 minutes of play) of the largest authored level; reports the peak
+// resident memory of the process.
+static void BM_TenThousandFramesLargestAuthored(benchmark::State& state) {
+    Prepare();
+    for (auto _ : state) {
+        engine::Engine eng;
+        GameLevelScene::Register();
+        engine::SceneManager::RegisterScene("1-MainScene", [](engine::Scene&) {});
+        GameManager::levelNo = LargestAuthoredLevel();
+        eng.LoadSceneNow(GameLevelScene::NAME);
+        for (int f = 0; f < 10000; ++f) eng.Step();
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peakRssMiB"] = double(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_TenThousandFramesLargestAuthored)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
