@@ -27,7 +27,13 @@ int EngineKey(SDL_Keycode k) {
 
 bool InitVideo(bool allowOffscreen, bool& offscreen) {
     offscreen = false;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) return true;
+    if (SDL_WasInit(SDL_INIT_VIDEO)) {
+        offscreen = std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "offscreen";
+        return true;
+    }
+    // No desktop at all: go straight to the offscreen driver instead of probing for one.
+    const bool noDesktop = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (allowOffscreen && noDesktop) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
         offscreen = std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "offscreen";
         return true;
