@@ -27,26 +27,46 @@ struct Noise {
 enum class Wave { Sine, Triangle, Square, Saw };
 
 // Band-limited enough for these pitches: a few harmonics instead of hard edges.
-double Osc(Wave w, double phase) {
+double Harmonics(Wave w, double phase) {
+    double s = 0;
     switch (w) {
         case Wave::Sine: return std::sin(phase);
-        case Wave::Triangle: {
-            double s = 0;
+        case Wave::Triangle:
             for (int k = 1, sign = 1; k <= 7; k += 2, sign = -sign) s += sign * std::sin(k * phase) / (k * k);
             return s * 8.0 / (3.14159265 * 3.14159265);
-        }
-        case Wave::Square: {
-            double s = 0;
+        case Wave::Square:
             for (int k = 1; k <= 9; k += 2) s += std::sin(k * phase) / k;
             return s * 0.9;
-        }
-        case Wave::Saw: {
-            double s = 0;
+        case Wave::Saw:
             for (int k = 1; k <= 8; ++k) s += std::sin(k * phase) / k;
             return s * 0.6;
-        }
     }
     return 0;
+}
+
+// One period of each wave, summed once: music has tens of thousands of notes to render.
+constexpr int TABLE_SIZE = 4096;
+const std::vector<float>& Table(Wave w) {
+    static const std::vector<std::vector<float>> tables = [] {
+        std::vector<std::vector<float>> t(4);
+        for (int k = 0; k < 4; ++k) {
+            t[static_cast<size_t>(k)].resize(TABLE_SIZE + 1);
+            for (int i = 0; i <= TABLE_SIZE; ++i)
+                t[static_cast<size_t>(k)][static_cast<size_t>(i)] = static_cast<float>(Harmonics(static_cast<Wave>(k), TWO_PI * i / TABLE_SIZE));
+        }
+        return t;
+    }();
+    return tables[static_cast<size_t>(w)];
+}
+
+double Osc(Wave w, double phase) {
+    if (w == Wave::Sine) return std::sin(phase);
+    const auto& t = Table(w);
+    double x = phase / TWO_PI;
+    x = (x - std::floor(x)) * TABLE_SIZE;
+    const int i = std::min(static_cast<int>(x), TABLE_SIZE - 1);
+    const double f = x - i;
+    return t[static_cast<size_t>(i)] + (t[static_cast<size_t>(i) + 1] - t[static_cast<size_t>(i)]) * f;
 }
 
 // A buffer that notes are written into; with `wrap` set, writes past the end continue at the start.
@@ -85,22 +105,33 @@ void Play(Track& t, const Tone& n) {
     const long count = std::lround(n.length * SR);
     double phase = 0, modPhase = 0;
     const double release = std::min(0.03, n.length * 0.3);
+    // Exponential glides and decays step by a constant factor per sample.
+    double glide = 1.0, decay = 1.0, fmDecay = 1.0;
+    const double glideStep = n.freqEnd > 0 ? std::pow(n.freqEnd / n.freq, 1.0 / (n.length * SR)) : 1.0;
+    const double decayStep = std::exp(-1.0 / (n.decay * SR));
+    const double fmDecayStep = std::exp(-1.0 / (n.decay * 0.6 * SR));
     for (long i = 0; i < count; ++i) {
         const double time = i / SR;
-        double f = n.freq;
-        if (n.freqEnd > 0) f = n.freq * std::pow(n.freqEnd / n.freq, time / n.length);
+        double f = n.freq * glide;
+        glide *= glideStep;
         if (n.vibrato > 0) f *= std::pow(2.0, n.vibrato / 12.0 * std::sin(TWO_PI * 5.5 * time));
-        double env = time < n.attack ? time / n.attack : std::exp(-(time - n.attack) / n.decay);
+        double env;
+        if (time < n.attack) {
+            env = time / n.attack;
+        } else {
+            env = decay;
+            decay *= decayStep;
+        }
         const double tail = n.length - time;
         if (tail < release) env *= tail / release;
         double v;
         if (n.fmRatio > 0) {
-            const double index = n.fmIndex * std::exp(-time / (n.decay * 0.6));
-            v = std::sin(phase + index * std::sin(modPhase));
+            v = std::sin(phase + n.fmIndex * fmDecay * std::sin(modPhase));
             modPhase += TWO_PI * f * n.fmRatio / SR;
         } else {
             v = Osc(n.wave, phase);
         }
+        fmDecay *= fmDecayStep;
         phase += TWO_PI * f / SR;
         t.Add(first + i, v * env * n.amp);
     }
