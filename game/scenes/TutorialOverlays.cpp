@@ -80,7 +80,7 @@ TutorialOverlayRefs BuildTutorialOverlays(TutorialsMngGameplay* tutorials, const
     // shows a second after each page comes up.
     {
         GameObject* overlay = Overlay("TutorialLevel1", canvas);
-        Label("Welcome", overlay->transform(), {0, 620}, {1000, 140}, "Welcome!", 96, Color::white(), true);
+        Label("Welcome", overlay->transform(), {0, 560}, {1000, 140}, "Welcome!", 96, Color::white(), true);
         Page("Page1", overlay->transform(), "Pick items",
              "Tap an item to send it to the bar at the bottom. Three of a kind in the bar vanish.", "icon:star");
         GameObject* second = Page("Page2", overlay->transform(), "Beat the clock",
