@@ -489,9 +489,14 @@ Routine GameManager::DelayStarDisable(Ref<engine::Image> star) {
     float flight = starFlyingSpeed;
     co_await engine::WaitForSecondsRealtime{flight};
     if (star) star->gameObject()->SetActive(false);
-    // Each star that lands is a point.
-    ++collectedPoint;
-    if (inGamePoint) inGamePoint->text = std::to_string(collectedPoint);
+    // Each star earned is a point, counted at its first landing (older stars fly again with every
+    // merge).
+    auto it = std::find(listStar.begin(), listStar.end(), star);
+    int32_t earned = int32_t(it - listStar.begin()) + 1;
+    if (it != listStar.end() && earned > collectedPoint) {
+        collectedPoint = earned;
+        if (inGamePoint) inGamePoint->text = std::to_string(collectedPoint);
+    }
 }
 
 Routine GameManager::MergeSpecialItem(ItemRef item) {

@@ -16,6 +16,8 @@ void ItemCollect::OnMouseUpAsButton() {
     if (!gm) return;
     if (gm->gameOver || MenuManager::gameIsPause) return;
     if (gm->tutorialsMng && gm->tutorialsMng->tutorialActive) return;
+    // Already in the bar (its shape should be off there): never picked twice.
+    if (gm->IsInBar(gameObject())) return;
 
     auto* rb = GetComponent<engine::Rigidbody>();
     if (gm->itemCatchBlocked) {

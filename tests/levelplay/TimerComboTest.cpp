@@ -176,7 +176,7 @@ TEST_F(LevelPlayTest, EmptyComboBarResetsTheCounterInTheSameFrame) {
 }
 
 // A merge at combo 3 sends three stars with flight times 0.3, 0.32 and 0.34 s; the next merge flies
-// every star made so far. Each star that lands is a point.
+// every star made so far. Each star earned is a point.
 TEST_F(LevelPlayTest, ComboStarsFlyToThePointsPanel) {
     Build(Combo(), 864, 1920);
     Settle();
@@ -198,6 +198,9 @@ TEST_F(LevelPlayTest, ComboStarsFlyToThePointsPanel) {
     EXPECT_EQ(gm->listStar.size(), 7u);
     for (auto& s : gm->listStar) EXPECT_TRUE(s->gameObject()->activeSelf());
     EXPECT_NEAR(gm->starFlyingSpeed, 0.44f, 1e-5);
+    // Stars that fly again are not counted again.
+    Wait(0.5);
+    EXPECT_EQ(gm->collectedPoint, 7);
 }
 
 // A combo level is won when the play area is empty, and recorded like any win.
