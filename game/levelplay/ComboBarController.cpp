@@ -25,7 +25,10 @@ void ComboBarController::Update() {
     if (gm->comboCounter > 1) {
         if (comboText) {
             comboText->gameObject()->SetActive(true);
-            comboText->text = engine::Format("Combo x{0}", {std::to_string(gm->comboCounter)});
+            if (shownCounter_ != gm->comboCounter) {  // the text changes only with the counter
+                comboText->text = engine::Format("Combo x{0}", {std::to_string(gm->comboCounter)});
+                shownCounter_ = gm->comboCounter;
+            }
         }
         if (anim) anim->SetBool("hit", true);
         float step = speed > 0 ? engine::Time::deltaTime / speed : 1.0f;

@@ -23,6 +23,9 @@ public:
     void Refill();
 
     std::string TypeName() const override { return "VornBase.ComboBarController"; }
+
+private:
+    int shownCounter_ = -1;
 };
 
 }  // namespace VornBase
