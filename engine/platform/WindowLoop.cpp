@@ -1,6 +1,8 @@
 #include "engine/platform/WindowLoop.h"
 
 #include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <thread>
 
 #include "engine/audio/AudioSystem.h"
@@ -10,6 +12,7 @@
 #include "engine/platform/AudioDevice.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SceneRenderer.h"
+#include "engine/storage/Paths.h"
 
 namespace engine {
 
@@ -59,6 +62,8 @@ bool WindowLoop::Frame(float dt) {
             case WindowEvent::Type::PointerMove: engine.input().QueuePointer(PointerPhase::Move, window_->ToScreen(e.position)); break;
             case WindowEvent::Type::PointerUp: engine.input().QueuePointer(PointerPhase::Up, window_->ToScreen(e.position)); break;
             case WindowEvent::Type::KeyDown:
+                if (e.key == KeyCode::F12) screenshotRequested_ = true;
+                [[fallthrough]];
             case WindowEvent::Type::KeyUp:
                 if (e.key) engine.input().QueueKey(e.key, e.type == WindowEvent::Type::KeyDown);
                 break;
@@ -66,7 +71,21 @@ bool WindowLoop::Frame(float dt) {
     }
     engine.Step(dt, dt);
     scene_->Render(engine, window_->DrawableWidth(), window_->DrawableHeight());
+    if (screenshotRequested_) {
+        screenshotRequested_ = false;
+        SaveScreenshotToDataFolder();
+    }
     return !quit_;
+}
+
+std::string WindowLoop::SaveScreenshotToDataFolder() {
+    const std::time_t now = std::time(nullptr);
+    char stamp[32] = {};
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&now));
+    std::error_code ec;
+    std::filesystem::create_directories(Paths::PersistentDataPath(), ec);
+    const std::string path = (std::filesystem::path(Paths::PersistentDataPath()) / ("screenshot-" + std::string(stamp) + ".png")).string();
+    return renderer_->SaveScreenshot(path) ? path : std::string();
 }
 
 int WindowLoop::Run() {

@@ -37,8 +37,12 @@ public:
     // Runs frames until the window closes (or `frames` have run), then shuts the engine down.
     // Returns 0, or 1 when the screenshot could not be written.
     int Run();
-    // One frame: events, engine step, drawing. False once the window asked to close.
+    // One frame: events, engine step, drawing. False once the window asked to close. F12 saves
+    // the frame into the data folder.
     bool Frame(float dt);
+    // The frame just drawn as "screenshot-<date>-<time>.png" in the data folder; its path, or
+    // empty when it could not be written.
+    std::string SaveScreenshotToDataFolder();
 
     Window* window() { return window_.get(); }
     Renderer* renderer() { return renderer_.get(); }
@@ -53,6 +57,7 @@ private:
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<AudioDevice> audio_;
     bool quit_ = false;
+    bool screenshotRequested_ = false;
 };
 
 }  // namespace engine

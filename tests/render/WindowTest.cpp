@@ -9,6 +9,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/WindowLoop.h"
+#include "engine/storage/Paths.h"
 
 using namespace engine;
 
@@ -123,6 +124,21 @@ TEST(WindowLoop, RunsFramesFeedsInputAndWritesTheScreenshot) {
         EXPECT_TRUE(loop.Frame(1.0f / 60));
         EXPECT_TRUE(eng.input().GetMouseButton());
         EXPECT_NEAR(eng.input().mousePosition().y, loop.window()->DrawableHeight() - 40.0f * loop.window()->DrawableHeight() / 160, 1);
+
+        // F12 drops the frame into the data folder.
+        const auto data = path.parent_path() / "loop-data";
+        std::filesystem::remove_all(data);
+        Paths::SetPersistentDataPath(data.string());
+        SDL_Event key{};
+        key.type = SDL_KEYDOWN;
+        key.key.keysym.sym = SDLK_F12;
+        SDL_PushEvent(&key);
+        EXPECT_TRUE(loop.Frame(1.0f / 60));
+        int shots = 0;
+        for (const auto& f : std::filesystem::directory_iterator(data))
+            shots += f.path().filename().string().rfind("screenshot-", 0) == 0 && f.path().extension() == ".png";
+        EXPECT_EQ(shots, 1);
+        Paths::ResetOverrides();
         EXPECT_EQ(loop.Run(), 0);
     }
     ASSERT_TRUE(std::filesystem::exists(path));
