@@ -68,7 +68,7 @@ void IntoBar(GameManager& gm, engine::GameObject* item) {
     gm.RemoveFromPlayArea(item);
     item->GetComponent<ItemId>()->isInTileBar = true;
     item->GetComponent<engine::Rigidbody>()->isKinematic = true;
-    item->GetComponent<engine::MeshCollider>()->SetEnabled(false);
+    item->GetComponent<engine::Collider>()->SetEnabled(false);
 }
 
 // 253 items spawned; three of different kinds go into the bar, leaving 250 in the play area.
