@@ -49,9 +49,9 @@ void main() {
     float diffuse = max((dot(N, L) + 0.35) / 1.35, 0.0);
     vec3 ambient = mix(uGround.rgb, uSky.rgb, N.y * 0.5 + 0.5);
     vec3 H = normalize(L + V);
-    float spec = pow(max(dot(N, H), 0.0), 40.0) * 0.3 * sh;
+    float specular = pow(max(dot(N, H), 0.0), 40.0) * 0.3 * sh;
     float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0) * 0.2;
-    vec3 c = base.rgb * (ambient + uLightColor.rgb * diffuse * sh) + vec3(spec) + rim * uSky.rgb;
+    vec3 c = base.rgb * (ambient + uLightColor.rgb * diffuse * sh) + vec3(specular) + rim * uSky.rgb;
     fragColor = vec4(min(c, vec3(1.0)), base.a);
 })";
 
@@ -299,8 +299,16 @@ Renderer::~Renderer() {
     if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
 }
 
-void Renderer::BeginFrame(int width, int height, Color clear) {
-    framebuffer_ = 0;
+void Renderer::BeginFrame(int width, int height, Color clear) { Begin(0, width, height, clear); }
+
+void Renderer::BeginFrame(RenderTarget& target, Color clear) {
+    // Only the target is cleared: a picture made in the middle of a window frame must leave
+    // what the window already shows alone.
+    Begin(target.Framebuffer(), target.Width(), target.Height(), clear);
+}
+
+void Renderer::Begin(unsigned framebuffer, int width, int height, Color clear) {
+    framebuffer_ = framebuffer;
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     in2D_ = false;
@@ -308,7 +316,7 @@ void Renderer::BeginFrame(int width, int height, Color clear) {
     clips_.clear();
     meshes_.clear();
     outlines_.clear();
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl::Viewport(0, 0, width_, height_);
     gl::Disable(GL_SCISSOR_TEST);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
@@ -317,14 +325,6 @@ void Renderer::BeginFrame(int width, int height, Color clear) {
     gl::ClearColor(clear.r, clear.g, clear.b, clear.a);
     gl::ClearDepth(1.0);
     gl::ClearStencil(0);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
-
-void Renderer::BeginFrame(RenderTarget& target, Color clear) {
-    BeginFrame(target.Width(), target.Height(), clear);
-    framebuffer_ = target.Framebuffer();
-    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    gl::Viewport(0, 0, width_, height_);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 

@@ -111,6 +111,7 @@ public:
 private:
     Renderer() = default;
     bool Init();
+    void Begin(unsigned framebuffer, int width, int height, Color clear);
     void Bind2D();
     void ApplyClip();
     FontAtlas* AtlasFor(bool bold);

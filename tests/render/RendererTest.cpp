@@ -231,6 +231,33 @@ TEST(Renderer, MeshPicturesAreUprightOnAClearBackground) {
     EXPECT_LT(rowWidth(35), rowWidth(95)) << "the tip should be at the top";
 }
 
+// A picture made halfway through a window frame (the first time an item picture is needed) must
+// not wipe what the frame already holds, in 3D or in 2D.
+TEST(Renderer, PictureMadeMidFrameKeepsTheWindowFrame) {
+    REQUIRE_GPU();
+    const int w = rendertest::Shared().window->DrawableWidth(), h = rendertest::Shared().window->DrawableHeight();
+    auto cube = GpuMesh::Upload(MeshGen::Box({1, 1, 1}, Color{0, 1, 0}));
+    gpu.BeginFrame(w, h, Color{0, 0, 1, 1});
+    LookAtOrigin(gpu, float(w) / float(h));
+    gpu.DrawMesh(*cube, Matrix4::Identity(), Color::white(), false);
+    gpu.DrawRect({0, 0, float(w) / 2, 40}, Color{1, 0, 0, 1});  // flushes the 3D queue first
+    auto picture = gpu.RenderPicture(*cube, 64, {});
+    ASSERT_TRUE(picture);
+    gpu.DrawImage(*picture, {float(w) / 2, 0, 64, 64});
+    gpu.EndFrame();
+    const ImageData img = gpu.ReadPixels();
+    ASSERT_EQ(img.width, w);
+    const auto corner = img.Pixel(w - 3, 3);  // top right: only the clear colour
+    EXPECT_GT(corner[2], 200);
+    EXPECT_LT(corner[0], 40);
+    const auto bar = img.Pixel(10, h - 10);  // the red rectangle at the bottom left
+    EXPECT_GT(bar[0], 200);
+    EXPECT_LT(bar[2], 40);
+    const auto mid = img.Pixel(w / 2, h / 2);  // the cube, straight ahead of the camera
+    EXPECT_GT(mid[1], 60);
+    EXPECT_LT(mid[2], 100);
+}
+
 TEST(Renderer, ScreenshotIsAPngFile) {
     REQUIRE_GPU();
     auto target = RenderTarget::Create(64, 48);
