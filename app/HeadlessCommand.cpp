@@ -7,7 +7,6 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
 #include "app/Commands.h"
@@ -80,13 +79,8 @@ int RunHeadless(const Args& args) {
     std::signal(SIGPIPE, SIG_IGN);
     std::FILE* out = TakeStdoutForAnswers();
 
-    std::unique_ptr<Game> game;
-    try {
-        game = std::make_unique<Game>(options);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "trinket: %s\n", e.what());
-        return 2;
-    }
+    std::unique_ptr<Game> game = StartGame(options);
+    if (!game) return 2;
     // The driver's own notes go to standard error only, never into the game's log of a snapshot.
     std::fprintf(stderr, "trinket: headless session, seed %u, screen %dx%d\n", *game->options().seed,
                  options.screenWidth, options.screenHeight);
@@ -97,9 +91,8 @@ int RunHeadless(const Args& args) {
         SessionStart start{*game->options().seed, options.screenWidth, options.screenHeight, options.scene,
                            game->clockStart()};
         if (std::string err = recorder.Open(*recordPath, start); !err.empty()) {
-            std::fprintf(stderr, "trinket: %s\n", err.c_str());
             driver.Finish();
-            return 2;
+            return ExitWithError(err);
         }
         driver.SetRecorder(&recorder);
     }

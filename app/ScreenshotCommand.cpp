@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <memory>
-#include <stdexcept>
 
 #include "app/Commands.h"
 #include "app/Startup.h"
@@ -24,10 +22,7 @@ int RunScreenshot(const Args& args) {
 #else
     StartOptions options;
     Args rest;
-    if (std::string error = ParseStartOptions(args, options, rest); !error.empty()) {
-        std::fprintf(stderr, "trinket: %s\n", error.c_str());
-        return 2;
-    }
+    if (std::string error = ParseStartOptions(args, options, rest); !error.empty()) return ExitWithError(error);
     std::string path, script;
     int frames = 1;
     for (size_t i = 0; i < rest.size(); ++i) {
@@ -40,26 +35,17 @@ int RunScreenshot(const Args& args) {
         } else if (a == "--frames" && hasValue) {
             const std::string& v = rest[++i];
             auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), frames);
-            if (ec != std::errc() || end != v.data() + v.size() || frames < 1 || frames > 1000000) {
-                std::fprintf(stderr, "trinket: --frames needs a whole number from 1 to 1000000\n");
-                return 2;
-            }
+            if (ec != std::errc() || end != v.data() + v.size() || frames < 1 || frames > 1000000)
+                return ExitWithError("--frames needs a whole number from 1 to 1000000");
         } else {
-            std::fprintf(stderr, "trinket: unknown option or missing value '%s' (see trinket --help)\n", a.c_str());
-            return 2;
+            return ExitWithError("unknown option or missing value '" + a + "' (see trinket --help)");
         }
     }
-    if (path.empty()) {
-        std::fprintf(stderr, "trinket: --screenshot needs a file name\n");
-        return 2;
-    }
+    if (path.empty()) return ExitWithError("--screenshot needs a file name");
     std::ifstream scriptFile;
     if (!script.empty()) {
         scriptFile.open(script);
-        if (!scriptFile) {
-            std::fprintf(stderr, "trinket: cannot read the script %s\n", script.c_str());
-            return 2;
-        }
+        if (!scriptFile) return ExitWithError("cannot read the script " + script);
     }
 
     engine::WindowLoop loop;
@@ -74,23 +60,12 @@ int RunScreenshot(const Args& args) {
     o.frames = frames;
     o.fixedStep = 1.0f / 60.0f;
     o.screenshot = path;
-    if (!loop.Open(o)) {
-        std::fprintf(stderr, "trinket: no OpenGL display for the screenshot\n");
-        return 1;
-    }
+    if (!loop.Open(o)) return ExitWithError("no OpenGL display for the screenshot", 1);
     // A repeatable run: the device clock follows the game.
     options.followGameClock = true;
-    options.screenWidth = loop.window()->DrawableWidth();
-    options.screenHeight = loop.window()->DrawableHeight();
-    std::unique_ptr<Game> game;
-    try {
-        game = std::make_unique<Game>(options);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "trinket: %s\n", e.what());
-        return 2;
-    }
-    if (scriptFile.is_open()) {
-        Driver driver(*game);
+    return RunGameInWindow(loop, options, [&](Game& game) {
+        if (!scriptFile.is_open()) return;
+        Driver driver(game);
         std::string line;
         int lineNo = 0;
         while (std::getline(scriptFile, line)) {
@@ -102,9 +77,7 @@ int RunScreenshot(const Args& args) {
                                      (answer.is_discarded() ? std::string("failed") : answer.value("error", std::string("failed"))));
             if (driver.quitRequested()) break;
         }
-    }
-    loop.Attach(game->engine());
-    return loop.Run();
+    });
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <stdexcept>
 
@@ -155,5 +156,31 @@ void Game::OpenFirstScene() {
     eng.LoadScene(target);
     eng.Step();
 }
+
+int ExitWithError(const std::string& why, int code) {
+    std::fprintf(stderr, "trinket: %s\n", why.c_str());
+    return code;
+}
+
+std::unique_ptr<Game> StartGame(const StartOptions& options) {
+    try {
+        return std::make_unique<Game>(options);
+    } catch (const std::exception& e) {
+        ExitWithError(e.what());
+        return nullptr;
+    }
+}
+
+#ifdef TRINKET_HAS_RENDER
+int RunGameInWindow(engine::WindowLoop& loop, StartOptions options, const std::function<void(Game&)>& prepare) {
+    options.screenWidth = loop.window()->DrawableWidth();
+    options.screenHeight = loop.window()->DrawableHeight();
+    std::unique_ptr<Game> game = StartGame(options);
+    if (!game) return 2;
+    if (prepare) prepare(*game);
+    loop.Attach(game->engine());
+    return loop.Run();
+}
+#endif
 
 }  // namespace app

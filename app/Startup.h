@@ -11,6 +11,10 @@
 #include "engine/core/Engine.h"
 #include "game/scenes/LoadingScene.h"
 
+#ifdef TRINKET_HAS_RENDER
+#include "engine/platform/WindowLoop.h"
+#endif
+
 namespace app {
 
 // The scene every real start begins with; it creates the process-wide managers.
@@ -62,5 +66,17 @@ private:
     std::unique_ptr<engine::Engine> engine_;
     int64_t clockStart_ = 0;
 };
+
+// Prints "trinket: <why>" on standard error and gives back `code` as the program's exit code.
+int ExitWithError(const std::string& why, int code = 2);
+// The game started with `options`, or none when it cannot start (the reason is printed).
+std::unique_ptr<Game> StartGame(const StartOptions& options);
+
+#ifdef TRINKET_HAS_RENDER
+// Builds the game at the open window's real size, lets `prepare` set it up, then runs the window
+// until it closes. Returns the program's exit code.
+int RunGameInWindow(engine::WindowLoop& loop, StartOptions options,
+                    const std::function<void(Game&)>& prepare = nullptr);
+#endif
 
 }  // namespace app

@@ -1,7 +1,5 @@
 // `trinket`: the game in a window. The mouse acts as a finger.
 #include <cstdio>
-#include <memory>
-#include <stdexcept>
 
 #include "app/Commands.h"
 #include "app/Startup.h"
@@ -25,18 +23,14 @@ int RunWindow(const Args& args) {
             if (a == "--screen") return true;
         return false;
     }();
-    if (std::string error = ParseStartOptions(args, options, rest); !error.empty()) {
-        std::fprintf(stderr, "trinket: %s\n", error.c_str());
-        return 2;
-    }
+    if (std::string error = ParseStartOptions(args, options, rest); !error.empty()) return ExitWithError(error);
     bool mute = false;
     for (const auto& a : rest) {
         if (a == "--mute") {
             mute = true;
             continue;
         }
-        std::fprintf(stderr, "trinket: unknown option '%s' (see trinket --help)\n", a.c_str());
-        return 2;
+        return ExitWithError("unknown option '" + a + "' (see trinket --help)");
     }
 
     engine::WindowLoop loop;
@@ -51,22 +45,8 @@ int RunWindow(const Args& args) {
             o.window.height /= 2;
         }
     }
-    if (!loop.Open(o)) {
-        std::fprintf(stderr, "trinket: cannot open a window (no display?); try --headless\n");
-        return 1;
-    }
-    // The game is built for the window's real size.
-    options.screenWidth = loop.window()->DrawableWidth();
-    options.screenHeight = loop.window()->DrawableHeight();
-    std::unique_ptr<Game> game;
-    try {
-        game = std::make_unique<Game>(options);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "trinket: %s\n", e.what());
-        return 2;
-    }
-    loop.Attach(game->engine());
-    return loop.Run();
+    if (!loop.Open(o)) return ExitWithError("cannot open a window (no display?); try --headless", 1);
+    return RunGameInWindow(loop, options);
 #endif
 }
 
