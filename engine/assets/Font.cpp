@@ -1,19 +1,14 @@
 #include "engine/assets/Font.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
+// Through the system include path, so the library's own warnings stay quiet.
 #define STB_TRUETYPE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb_truetype.h>
-#pragma GCC diagnostic pop
+#include <stb/stb_truetype.h>
 
 #include "engine/core/Log.h"
+#include "engine/storage/AtomicFile.h"
 
 namespace engine {
 
@@ -24,13 +19,13 @@ struct Font::Impl {
 Font::~Font() = default;
 
 std::unique_ptr<Font> Font::Load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    FileReadResult file = AtomicFile::Read(path);
+    if (!file) {
         Log::Warning("[Font] cannot open " + path);
         return nullptr;
     }
     std::unique_ptr<Font> font(new Font());
-    font->data_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    font->data_ = std::move(*file.bytes);
     font->impl_ = std::make_unique<Impl>();
     const unsigned char* bytes = font->data_.data();
     const int offset = font->data_.size() >= 12 ? stbtt_GetFontOffsetForIndex(bytes, 0) : -1;

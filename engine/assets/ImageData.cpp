@@ -4,13 +4,9 @@
 #include <cstdio>
 #include <filesystem>
 
+// Through the system include path, so the library's own warnings stay quiet.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#include <stb_image_write.h>
-#pragma GCC diagnostic pop
+#include <stb/stb_image_write.h>
 
 #include "engine/core/Log.h"
 
