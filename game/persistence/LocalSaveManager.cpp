@@ -24,6 +24,19 @@ void LocalSaveManager::AppendConsole(const std::string& line) {
     if (console) console->text += line;
 }
 
+void LocalSaveManager::SetProgress(int32_t level, int32_t room, int32_t coins, int32_t eachBooster) {
+    dadesLocals.actualLevel = level;
+    dadesLocals.goldCoins = coins;
+    dadesLocals.totalStars = 0;
+    dadesLocals.totalHammers = 5;
+    dadesLocals.roomNumber = room;
+    dadesLocals.roomObjectsUnlocked = std::make_shared<std::vector<int32_t>>(5, 0);
+    dadesLocals.boosterIman = eachBooster;
+    dadesLocals.boosterBorrador = eachBooster;
+    dadesLocals.boosterRemoli = eachBooster;
+    dadesLocals.boosterGel = eachBooster;
+}
+
 void LocalSaveManager::CopyStoredFields(const DataToSave& from, DataToSave& to) {
     to.actualLevel = from.actualLevel;
     to.goldCoins = from.goldCoins;
@@ -72,16 +85,7 @@ void LocalSaveManager::InitialiseLocally() {
     if (fs::exists(path, ec) || fs::exists(AtomicFile::BackupPath(path), ec)) {
         if (LoadGameLocally()) return;
     }
-    dadesLocals.actualLevel = 1;
-    dadesLocals.goldCoins = 200;
-    dadesLocals.totalStars = 0;
-    dadesLocals.totalHammers = 5;
-    dadesLocals.roomNumber = 1;
-    dadesLocals.roomObjectsUnlocked = std::make_shared<std::vector<int32_t>>(5, 0);
-    dadesLocals.boosterIman = 3;
-    dadesLocals.boosterBorrador = 3;
-    dadesLocals.boosterRemoli = 3;
-    dadesLocals.boosterGel = 3;
+    SetProgress(/*level*/ 1, /*room*/ 1, /*coins*/ 200, /*eachBooster*/ 3);
     dadesLocals.lastDailyReward = engine::WallClock::Now();
     SaveGameLocally();
 }
@@ -150,16 +154,7 @@ void LocalSaveManager::ResetData() {
         return;
     }
     fs::remove(backup, ec);
-    dadesLocals.roomNumber = 0;
-    dadesLocals.actualLevel = 0;
-    dadesLocals.goldCoins = 0;
-    dadesLocals.totalStars = 0;
-    dadesLocals.totalHammers = 5;
-    dadesLocals.roomObjectsUnlocked = std::make_shared<std::vector<int32_t>>(5, 0);
-    dadesLocals.boosterIman = 0;
-    dadesLocals.boosterBorrador = 0;
-    dadesLocals.boosterRemoli = 0;
-    dadesLocals.boosterGel = 0;
+    SetProgress(/*level*/ 0, /*room*/ 0, /*coins*/ 0, /*eachBooster*/ 0);
     Log::Info("Data reset complete!");
 }
 

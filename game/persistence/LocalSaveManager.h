@@ -38,6 +38,8 @@ public:
 
 private:
     void AppendConsole(const std::string& line);
+    // The start of a progress: a new player and a reset differ only in these values.
+    void SetProgress(int32_t level, int32_t room, int32_t coins, int32_t eachBooster);
     // Copies what the file keeps; starterPackBuyed stays as it is.
     static void CopyStoredFields(const DataToSave& from, DataToSave& to);
     // The record in a file, or none with the reason in `error`.
