@@ -20,22 +20,11 @@
 #include "engine/services/RedisCloudStore.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
+#include "LoopbackPort.h"
 
 using namespace engine;
 
 namespace {
-int FreePort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
-}
-
 std::string FindRedisServer() {
     const char* path = std::getenv("PATH");
     std::string dirs = std::string(path ? path : "") + ":/usr/bin:/usr/sbin:/usr/local/bin";
@@ -55,7 +44,7 @@ public:
     explicit RedisServer(const std::string& password = "") {
         const std::string bin = FindRedisServer();
         if (bin.empty()) return;
-        port = FreePort();
+        port = enginetest::UnusedLoopbackPort();
         const std::string portText = std::to_string(port);
         pid_ = ::fork();
         if (pid_ == 0) {
@@ -194,7 +183,7 @@ TEST(CloudStoreTest, RedisWithAPasswordAuthenticatesAndAWrongOneFailsWithoutLeak
 
 TEST(CloudStoreTest, AnUnreachableServerFailsTheSynchronisation) {
     Log::SetEchoToStderr(false);
-    RedisCloudStore store(Opts(FreePort()));
+    RedisCloudStore store(Opts(enginetest::UnusedLoopbackPort()));
     Outcome o;
     Watch(store, o);
     ASSERT_TRUE(SyncAndWait(store, o));

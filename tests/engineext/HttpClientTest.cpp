@@ -9,6 +9,7 @@
 #include "engine/services/ScriptedHttpClient.h"
 #include "engine/services/Services.h"
 #include "LocalHttpServer.h"
+#include "LoopbackPort.h"
 
 using namespace engine;
 
@@ -18,19 +19,6 @@ HttpRequest Req(const std::string& url, float timeout = 5.0f) {
     r.url = url;
     r.timeoutSeconds = timeout;
     return r;
-}
-
-// A loopback port nobody listens on.
-int ClosedPort() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t len = sizeof a;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
-    ::close(fd);
-    return ntohs(a.sin_port);
 }
 
 // Steps frames (with a little real time between them) until `done` or a few seconds pass.
@@ -108,7 +96,7 @@ TEST(HttpClientTest, CurlTimesOutRefusesOtherSchemesAndCapsAnswers) {
     bool called = false;
     uint64_t id = http.Get(server.Url("/slow"), 5, [&](const HttpResponse&) { called = true; });
     http.Cancel(id);
-    auto refused = http.Fetch(Req("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/"));
+    auto refused = http.Fetch(Req("http://127.0.0.1:" + std::to_string(enginetest::UnusedLoopbackPort()) + "/"));
     ASSERT_TRUE(StepUntil(eng, [&] { return refused->isDone; }));
     EXPECT_FALSE(refused->response.ok);
     EXPECT_EQ(refused->response.status, 0);
