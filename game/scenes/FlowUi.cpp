@@ -1,6 +1,9 @@
 #include "game/scenes/FlowUi.h"
 
 #include "engine/core/GameObject.h"
+#include "game/ui/Popup.h"
+#include "game/ui/PopupManager.h"
+#include "game/ui/ScreenFade.h"
 
 namespace VornBase::FlowUi {
 
@@ -89,6 +92,50 @@ engine::Image* Icon(const std::string& name, engine::Transform* parent, Vector2 
     img->preserveAspect = true;
     img->raycastTarget = false;
     return img;
+}
+
+PopupParts MakePopup(PopupManager* manager, const std::string& id, const std::string& title, Vector2 size,
+                     engine::Color titleColor, float titleFontSize) {
+    GameObject* root = FullScreen(id, manager->transform(), DIM, true);
+    auto* popup = root->AddComponent<Popup>();
+    popup->animType = Popup::AnimType::Zoom;
+    popup->animDuration = 0.3f;
+    // A little overshoot, so the panel pops in.
+    popup->animCurve = engine::AnimationCurve{{0, 0, 0, 3.2f}, {0.7f, 1.08f, 0, 0}, {1, 1, 0, 0}};
+    GameObject* panel = Panel("Panel", root->transform(), {0, 0}, size, PANEL, 56);
+    popup->animContainer = panel->GetComponent<engine::RectTransform>();
+    Label("Title", panel->transform(), {0, size.y / 2 - 110}, {size.x - 80, 120}, title, titleFontSize, titleColor,
+          true);
+    manager->popupInfos.push_back({id, popup});
+    return {popup, panel->transform()};
+}
+
+std::function<void()> HidePopup(Popup* popup, bool cancelled) {
+    engine::Ref<Popup> p(popup);
+    return [p, cancelled] {
+        if (p) p->Hide(cancelled);
+    };
+}
+
+GameObject* FadeIn(engine::Transform* parent) {
+    GameObject* go = FullScreen("FadeIn", parent, engine::Color::black(), false);
+    auto* fade = go->AddComponent<ScreenFade>();
+    fade->fromAlpha = 1;
+    fade->toAlpha = 0;
+    fade->hideWhenDone = true;
+    go->SetActive(false);
+    return go;
+}
+
+GameObject* FadeOut(engine::Transform* parent) {
+    GameObject* go = FullScreen("FadeOut", parent, engine::Color::clear(), true);
+    auto* fade = go->AddComponent<ScreenFade>();
+    fade->fromAlpha = 0;
+    fade->toAlpha = 1;
+    fade->duration = 0.2f;
+    fade->hideWhenDone = false;
+    go->SetActive(false);
+    return go;
 }
 
 }  // namespace VornBase::FlowUi

@@ -7,6 +7,11 @@
 #include "engine/core/Math.h"
 #include "engine/ui/UI.h"
 
+namespace VornBase {
+class Popup;
+class PopupManager;
+}  // namespace VornBase
+
 namespace VornBase::FlowUi {
 
 // Rounded panel colours of the game's dialogs.
@@ -37,5 +42,21 @@ engine::Button* MakeSwitch(const std::string& name, engine::Transform* parent, e
                            const std::string& label, bool on);
 engine::Image* Icon(const std::string& name, engine::Transform* parent, engine::Vector2 position,
                     engine::Vector2 size, const std::string& sprite, engine::Color color = engine::Color::white());
+
+struct PopupParts {
+    Popup* popup;
+    engine::Transform* panel;
+};
+// A dialog: a dimmed full-screen back that swallows taps, and a centred panel that zooms in, with
+// its title along the top. Registered with the manager under `id`.
+PopupParts MakePopup(PopupManager* manager, const std::string& id, const std::string& title, engine::Vector2 size,
+                     engine::Color titleColor = TITLE, float titleFontSize = 76);
+// A click action that hides the popup; it does nothing once the popup is gone.
+std::function<void()> HidePopup(Popup* popup, bool cancelled = true);
+
+// The scene's fades, both inactive until shown: the fade-in clears the black and hides itself; the
+// fade-out darkens the screen, stays, and swallows taps while the next scene loads.
+engine::GameObject* FadeIn(engine::Transform* parent);
+engine::GameObject* FadeOut(engine::Transform* parent);
 
 }  // namespace VornBase::FlowUi

@@ -14,7 +14,6 @@
 #include "game/shared/GameMaster.h"
 #include "game/ui/Popup.h"
 #include "game/ui/PopupManager.h"
-#include "game/ui/ScreenFade.h"
 #include "game/ui/SoundManager.h"
 
 namespace VornBase {
@@ -41,34 +40,6 @@ std::function<void()> OnGame(Fn fn) {
         if (GameManager* g = GameManager::instance.get()) fn(*g);
     };
 }
-std::function<void()> HidePopup(Popup* popup, bool cancelled = true) {
-    engine::Ref<Popup> p(popup);
-    return [p, cancelled] {
-        if (p) p->Hide(cancelled);
-    };
-}
-
-struct PopupParts {
-    Popup* popup;
-    Transform* panel;
-};
-
-// A dialog: a dimmed full-screen back that swallows taps, and a centred panel that zooms in.
-PopupParts MakePopup(PopupManager* manager, const std::string& id, const std::string& title, Vector2 size,
-                     Color titleColor = TITLE) {
-    GameObject* root = FullScreen(id, manager->transform(), DIM, true);
-    auto* popup = root->AddComponent<Popup>();
-    popup->animType = Popup::AnimType::Zoom;
-    popup->animDuration = 0.3f;
-    // A little overshoot, so the panel pops in.
-    popup->animCurve = engine::AnimationCurve{{0, 0, 0, 3.2f}, {0.7f, 1.08f, 0, 0}, {1, 1, 0, 0}};
-    GameObject* panel = Panel("Panel", root->transform(), {0, 0}, size, PANEL, 56);
-    popup->animContainer = panel->GetComponent<engine::RectTransform>();
-    Label("Title", panel->transform(), {0, size.y / 2 - 110}, {size.x - 80, 120}, title, 76, titleColor, true);
-    manager->popupInfos.push_back({id, popup});
-    return {popup, panel->transform()};
-}
-
 void AddBoosterPopup(PopupManager* manager, const std::string& id, const std::string& name, const std::string& icon,
                      int price, std::function<void()> buy) {
     auto parts = MakePopup(manager, id, name, {860, 900});
@@ -263,22 +234,11 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
     menu->blockPanel = block;
     refs.blockPanel = block;
 
-    GameObject* fadeIn = FullScreen("FadeIn", overlay->transform(), Color::black(), false);
-    auto* in = fadeIn->AddComponent<ScreenFade>();
-    in->fromAlpha = 1;
-    in->toAlpha = 0;
-    in->hideWhenDone = true;
-    fadeIn->SetActive(false);
+    GameObject* fadeIn = FadeIn(overlay->transform());
     menu->fadeIn = fadeIn;
     refs.fadeIn = fadeIn;
 
-    GameObject* fadeOut = FullScreen("FadeOut", overlay->transform(), Color::clear(), true);
-    auto* out = fadeOut->AddComponent<ScreenFade>();
-    out->fromAlpha = 0;
-    out->toAlpha = 1;
-    out->duration = 0.2f;
-    out->hideWhenDone = false;
-    fadeOut->SetActive(false);
+    GameObject* fadeOut = FadeOut(overlay->transform());
     menu->fadeOut = fadeOut;
     refs.fadeOut = fadeOut;
 

@@ -9,7 +9,6 @@
 #include "game/shared/GameMaster.h"
 #include "game/ui/Popup.h"
 #include "game/ui/PopupManager.h"
-#include "game/ui/ScreenFade.h"
 #include "game/ui/SoundManager.h"
 
 namespace VornBase {
@@ -28,26 +27,9 @@ std::function<void()> OnMenu(void (CanvasManager::*op)()) {
     };
 }
 
-Popup* AddPopup(PopupManager* manager, const std::string& id, const std::string& title, Transform*& panel) {
-    GameObject* root = FullScreen(id, manager->transform(), DIM, true);
-    auto* popup = root->AddComponent<Popup>();
-    popup->animType = Popup::AnimType::Zoom;
-    popup->animDuration = 0.3f;
-    popup->animCurve = engine::AnimationCurve{{0, 0, 0, 3.2f}, {0.7f, 1.08f, 0, 0}, {1, 1, 0, 0}};
-    GameObject* box = Panel("Panel", root->transform(), {0, 0}, {860, 820}, PANEL, 56);
-    popup->animContainer = box->GetComponent<engine::RectTransform>();
-    Label("Title", box->transform(), {0, 300}, {780, 120}, title, 72, TITLE, true);
-    manager->popupInfos.push_back({id, popup});
-    panel = box->transform();
-    return popup;
-}
-
-std::function<void()> Hide(Popup* popup) {
-    engine::Ref<Popup> p(popup);
-    return [p] {
-        if (p) p->Hide(true);
-    };
-}
+// The menu's dialogs share one panel size, with a slightly smaller title than the level's.
+constexpr Vector2 MENU_POPUP_SIZE{860, 820};
+constexpr float MENU_TITLE_SIZE = 72;
 
 // A counter of the top bar: an icon and a number.
 engine::Text* Counter(const std::string& name, Transform* bar, float x, const std::string& icon) {
@@ -105,42 +87,29 @@ void BuildMainScene() {
     popupsObject->GetComponent<engine::RectTransform>()->StretchToParent();
     auto* popups = popupsObject->AddComponent<PopupManager>();
     {
-        Transform* p = nullptr;
-        Popup* popup = AddPopup(popups, "outoflives", "Out of lives", p);
+        auto parts = MakePopup(popups, "outoflives", "Out of lives", MENU_POPUP_SIZE, TITLE, MENU_TITLE_SIZE);
+        Transform* p = parts.panel;
         Icon("Heart", p, {0, 120}, {220, 220}, "icon:heart");
         Label("Text", p, {0, -40}, {760, 80}, "A new life comes every 30 minutes", 42, INK);
         MakeButton("RefillButton", p, {0, -190}, {560, 140}, "5 lives  " + std::to_string(GameMaster::FULL_LIVES_PRICE),
                    GREEN, OnMenu(&CanvasManager::OutOfLifesButton))
-            ->AddListener(Hide(popup));
-        MakeButton("CloseButton", p, {340, 320}, {110, 110}, "X", RED, Hide(popup));
+            ->AddListener(HidePopup(parts.popup));
+        MakeButton("CloseButton", p, {340, 320}, {110, 110}, "X", RED, HidePopup(parts.popup));
     }
     {
-        Transform* p = nullptr;
-        Popup* popup = AddPopup(popups, "shoppopup", "Not enough coins", p);
+        auto parts = MakePopup(popups, "shoppopup", "Not enough coins", MENU_POPUP_SIZE, TITLE, MENU_TITLE_SIZE);
+        Transform* p = parts.panel;
         Icon("Coins", p, {0, 100}, {220, 220}, "icon:coin");
         Label("Text", p, {0, -60}, {760, 80}, "Win levels and open chests for more", 40, INK);
-        MakeButton("CloseButton", p, {0, -220}, {420, 130}, "OK", GREEN, Hide(popup));
+        MakeButton("CloseButton", p, {0, -220}, {420, 130}, "OK", GREEN, HidePopup(parts.popup));
     }
 
     GameObject* block = FullScreen("BlockInputPanel", overlay->transform(), Color::clear(), true);
     block->SetActive(false);
     menu->blockInputPanel = block;
 
-    GameObject* fadeIn = FullScreen("FadeIn", overlay->transform(), Color::black(), false);
-    auto* in = fadeIn->AddComponent<ScreenFade>();
-    in->fromAlpha = 1;
-    in->toAlpha = 0;
-    fadeIn->SetActive(false);
-    menu->fadeIn = fadeIn;
-
-    GameObject* fadeOut = FullScreen("FadeOut", overlay->transform(), Color::clear(), true);
-    auto* out = fadeOut->AddComponent<ScreenFade>();
-    out->fromAlpha = 0;
-    out->toAlpha = 1;
-    out->duration = 0.2f;
-    out->hideWhenDone = false;
-    fadeOut->SetActive(false);
-    menu->fadeOut = fadeOut;
+    menu->fadeIn = FadeIn(overlay->transform());
+    menu->fadeOut = FadeOut(overlay->transform());
 }
 
 void RegisterMainScene() {
