@@ -1,10 +1,15 @@
 #pragma once
 // The camera looks along its local +z with y up (left-handed). Screen points are pixels with the
 // origin at the bottom-left; viewport points run from 0 to 1.
+#include <cstdint>
+#include <memory>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
 namespace engine {
+
+class RenderTexture;
 
 struct Ray {
     Vector3 origin;
@@ -28,6 +33,10 @@ public:
     bool orthographic = false;
     float orthographicSize = 5.0f;  // half the vertical extent
     Color backgroundColor{0.2f, 0.3f, 0.45f, 1};
+    // Bit n set: objects on layer n are drawn.
+    std::uint32_t cullingMask = 0xFFFFFFFFu;
+    // Set: the camera draws into this texture every frame (the main camera still draws the screen).
+    std::shared_ptr<RenderTexture> targetTexture;
 
     // The first active, enabled camera on an object tagged "MainCamera".
     static Camera* main();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/MeshGen.h"
+#include "engine/assets/RenderTexture.h"
 #include "engine/assets/MeshRenderer.h"
 #include "engine/assets/MeshOutline.h"
 #include "engine/core/Camera.h"
@@ -103,6 +104,15 @@ std::shared_ptr<GpuMesh> SceneRenderer::Upload(const std::shared_ptr<const MeshD
 }
 
 void SceneRenderer::Forget() {
+    // Cameras' textures nobody holds any more go with their pictures.
+    for (auto it = cameraTargets_.begin(); it != cameraTargets_.end();) {
+        if (it->second.source.expired()) {
+            sprites_.erase(it->first);
+            it = cameraTargets_.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // Meshes nobody holds any more leave the GPU.
     for (auto it = meshes_.begin(); it != meshes_.end();) {
         if (it->second.source.expired())
@@ -183,8 +193,28 @@ std::shared_ptr<Texture> SceneRenderer::Sprite(const std::string& name) {
     return t;
 }
 
+void SceneRenderer::RenderCameraTextures(Engine& engine) {
+    for (Component* c : engine.components()) {
+        auto* cam = dynamic_cast<Camera*>(c);
+        if (!cam || !cam->isActiveAndEnabled() || !cam->targetTexture) continue;
+        const RenderTexture& tex = *cam->targetTexture;
+        if (tex.width < 1 || tex.height < 1) continue;
+        auto& slot = cameraTargets_[tex.name()];
+        if (slot.source.lock() != cam->targetTexture || !slot.target) {
+            slot.source = cam->targetTexture;
+            slot.target = RenderTarget::Create(tex.width, tex.height);
+            if (!slot.target) continue;
+            RegisterTexture(tex.name(), slot.target->ColorTexture());
+        }
+        renderer_.BeginFrame(*slot.target, cam->backgroundColor);
+        Draw3D(engine, cam);
+        renderer_.EndFrame();
+    }
+}
+
 void SceneRenderer::Render(Engine& engine, int width, int height, RenderTarget* target) {
     engine_ = &engine;
+    RenderCameraTextures(engine);
     Camera* cam = Camera::main();
     const Color clear = cam ? cam->backgroundColor : Color{0.2f, 0.3f, 0.45f, 1};
     if (target)
@@ -200,16 +230,14 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderTarget* 
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     size_t next = 0;
     for (; next < canvases.size() && canvases[next]->sortingOrder < 0; ++next) DrawCanvas(*canvases[next]);
-    Draw3D(engine);
+    if (cam) Draw3D(engine, cam);
     renderer_.Flush3D();
     for (; next < canvases.size(); ++next) DrawCanvas(*canvases[next]);
     renderer_.EndFrame();
     if (++frames_ % 300 == 0) Forget();
 }
 
-void SceneRenderer::Draw3D(Engine& engine) {
-    Camera* cam = Camera::main();
-    if (!cam) return;
+void SceneRenderer::Draw3D(Engine& engine, Camera* cam) {
     const Transform* ct = cam->transform();
     const float aspect = renderer_.Height() > 0 ? static_cast<float>(renderer_.Width()) / renderer_.Height() : 1.0f;
     const Matrix4 proj = cam->orthographic
@@ -224,6 +252,8 @@ void SceneRenderer::Draw3D(Engine& engine) {
     for (Component* c : engine.components()) {
         auto* mr = dynamic_cast<MeshRenderer*>(c);
         if (!mr || !mr->isActiveAndEnabled() || mr->IsDestroyRequested()) continue;
+        const int layer = mr->gameObject()->layer;
+        if (layer >= 0 && layer < 32 && !(cam->cullingMask >> layer & 1u)) continue;
         auto gpu = Upload(mr->mesh);
         if (!gpu) continue;
         const Matrix4 model = WorldMatrix(mr->transform());

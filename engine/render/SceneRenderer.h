@@ -1,7 +1,8 @@
 #pragma once
 // Draws what the engine holds: the main camera's view of every active MeshRenderer (with its
-// MeshOutline), then the canvases of the UI model on top. Canvases with a negative sorting order are
-// backdrops and go behind the 3D items.
+// MeshOutline) on the layers in its culling mask, then the canvases of the UI model on top.
+// Canvases with a negative sorting order are backdrops and go behind the 3D items. Cameras with a
+// target texture draw into it first; a RawImage shows it by the texture's name.
 //
 // Picture names of images: "" plain colour, "item:<id>" the picture of the mesh whose
 // MeshRenderer has that meshKey, "icon:<name>" a built-in icon, anything else a registered
@@ -16,7 +17,9 @@
 
 namespace engine {
 
+class Camera;
 class Canvas;
+class RenderTexture;
 
 class SceneRenderer {
 public:
@@ -44,7 +47,9 @@ private:
     std::shared_ptr<GpuMesh> Upload(const std::shared_ptr<const MeshData>& mesh);
     std::shared_ptr<Texture> ItemPicture(const std::string& meshKey);
     std::shared_ptr<Texture> Icon(const std::string& name);
-    void Draw3D(Engine& engine);
+    void Draw3D(Engine& engine, Camera* cam);
+    // Cameras with a target texture draw into it before the screen is drawn.
+    void RenderCameraTextures(Engine& engine);
     void DrawCanvas(Canvas& canvas);
     void DrawUiObject(GameObject* go, float scale);
     void Forget();
@@ -61,6 +66,11 @@ private:
     std::unordered_map<std::string, int> lastMiss_;
     static constexpr int RETRY_FRAMES = 30;
     std::vector<SpriteSource> sources_;
+    struct CameraTarget {
+        std::weak_ptr<const RenderTexture> source;
+        std::unique_ptr<RenderTarget> target;
+    };
+    std::unordered_map<std::string, CameraTarget> cameraTargets_;
     int frames_ = 0;
 };
 

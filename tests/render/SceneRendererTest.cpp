@@ -8,6 +8,7 @@
 #include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshRenderer.h"
 #include "engine/assets/MeshOutline.h"
+#include "engine/assets/RenderTexture.h"
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/particles/UIParticleEffect.h"
@@ -214,4 +215,30 @@ TEST(SceneRenderer, MasksClipTheirChildrenAndParticlesShow) {
     for (int y = H / 2; y < H; ++y)
         for (int x = 0; x < W; ++x) red += Reddish(At(img, x, y)) ? 1 : 0;
     EXPECT_GT(red, 50);
+}
+
+// A second camera with a target texture draws only the layers it culls in, and a raw image
+// naming the texture shows that picture in the UI; the main camera leaves those layers out.
+TEST(SceneRenderer, CameraWithATargetTextureIsShownByARawImage) {
+    REQUIRE_GPU();
+    Stage s;
+    s.camera->GetComponent<Camera>()->cullingMask = ~(1u << 5);
+    s.Item("sparkle", {50, 0, 0}, Color{1, 0, 0})->layer = 5;
+    auto* camObj = GameObject::Create("ParticlesCamera");
+    camObj->transform()->localPosition = {50, 0, -3};
+    auto* cam = camObj->AddComponent<Camera>();
+    cam->cullingMask = 1u << 5;
+    cam->backgroundColor = Color{0, 0, 0, 0};
+    cam->targetTexture = std::make_shared<RenderTexture>(64, 64, 32);
+    s.Item("around", {50, 0, 0}, Color{0, 0, 1})->transform()->localScale = {3, 3, 3};  // layer 0: not its layer
+    s.Item("culled", {0, 3, 0}, Color{1, 0, 0})->layer = 5;  // in the main camera's view, but not its layer
+    auto* shown = s.Panel(s.canvas->transform(), {0, 0}, {400, 400});
+    shown->AddComponent<RawImage>()->texture = cam->targetTexture->name();
+    SceneRenderer sr(gpu);
+    const auto img = s.Draw(sr);
+    EXPECT_TRUE(Reddish(At(img, W / 2, H / 2))) << "the sphere seen by the second camera, in the UI";
+    const int up = static_cast<int>(3.0f / (10 * std::tan(30 * Mathf::Deg2Rad)) * H / 2);
+    EXPECT_FALSE(Reddish(At(img, W / 2, H / 2 + up)));
+    const auto* corner = At(img, 3, 3);
+    EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << "the main camera's clear colour elsewhere";
 }
