@@ -40,76 +40,33 @@
 #include "game/shared/DataToSaveBinary.h"
 #include "game/shared/GameMaster.h"
 #include "game/ui/PopupManager.h"
+#include "tests/common/LevelSceneFixture.h"
 
 namespace boostertest {
 
+using scenetest::IdOf;
+using scenetest::Normal;
+using scenetest::T;
 using VornBase::GameManager;
 using VornBase::Level;
 
-inline engine::GameObject* T(const std::string& name) {
-    engine::GameObject* t = VornBase::LevelContent::Template(name);
-    EXPECT_NE(t, nullptr) << "no item template " << name;
-    return t;
-}
-inline int IdOf(const std::string& name) { return T(name)->GetComponent<VornBase::ItemId>()->id; }
-
-// A normal level: objectives and item groups as (name, triples).
-inline Level Normal(std::vector<std::pair<std::string, int>> objectives, std::vector<std::pair<std::string, int>> groups,
-                    int seconds = 120) {
-    Level L;
-    L.levelNum = "test";
-    L.secondsLevel = seconds;
-    L.secondsFor3Stars = 80;
-    L.seconsFor2Stars = 40;
-    for (auto& [n, q] : objectives) L.levelObjectives.push_back({T(n), q, false});
-    for (auto& [n, q] : groups) L.levelItemGroups.push_back({T(n), q, false});
-    return L;
-}
-
-class BoosterTest : public ::testing::Test {
+class BoosterTest : public scenetest::LevelSceneTest {
 protected:
     // Past every tutorial, with every booster open.
     static constexpr int PLAIN_INDEX = 10;
 
+    BoosterTest() : LevelSceneTest("trinket-boosters", 4321) {}
+
     void SetUp() override {
-        namespace fs = std::filesystem;
-        auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "trinket-boosters-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" +
-                           info->name();
-        std::replace(name.begin(), name.end(), '/', '_');
-        dir = fs::temp_directory_path() / name;
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        engine::Paths::SetPersistentDataPath(dir.string());
-        engine::PlayerPrefs::Reload();
-        engine::PlayerPrefs::DeleteAll();
-        engine::Analytics::Reset();
-        engine::Log::SetEchoToStderr(false);
-        logToken = engine::Log::AddListener([this](engine::LogLevel, const std::string& m) { logs.push_back(m); });
-        engine::Random::InitState(4321);
-        ASSERT_EQ(VornBase::LevelContent::Load(), "");
-        eng = std::make_unique<engine::Engine>();
-        engine::SceneManager::RegisterScene("1-MainScene", [](engine::Scene&) {});
+        LevelSceneTest::SetUp();
+        if (HasFatalFailure()) return;
         engine::SceneManager::RegisterScene(VornBase::GameLevelScene::NAME, [this](engine::Scene&) { BuildScene(); });
-        VornBase::MenuManager::gameIsPause = false;
-    }
-    void TearDown() override {
-        eng.reset();
-        VornBase::MenuManager::gameIsPause = false;
-        engine::Log::RemoveListener(logToken);
-        engine::Log::SetEchoToStderr(true);
-        engine::PlayerPrefs::DeleteAll();
-        engine::Paths::ResetOverrides();
-        std::filesystem::remove_all(dir);
     }
 
     // A new player's record (3 of each booster) on the level after `levelIndex` levels.
     void Record(int levelIndex, int coins = 200) {
         engine::BuildScope scope;
-        auto* go = engine::GameObject::Create("LocalSaveManager");
-        engine::DontDestroyOnLoad(go);
-        save = go->AddComponent<VornBase::LocalSaveManager>();
-        save->InitialiseLocally();
+        AddSaveManager()->InitialiseLocally();
         save->dadesLocals.actualLevel = levelIndex + 1;
         save->dadesLocals.goldCoins = coins;
     }
@@ -135,26 +92,16 @@ protected:
     }
     void Build(const Level& level, int levelIndex = PLAIN_INDEX) { Build(&level, levelIndex); }
     void BuildScene() {
-        VornBase::GameLevelSceneOptions options;
-        if (!levels.empty()) options.levels = &levels;
-        refs = VornBase::GameLevelScene::Build(options);
-        gm = refs.gameManager;
+        BuildLevelScene(levels.empty() ? nullptr : &levels);
         tutorials = refs.tutorials;
     }
 
-    void Wait(double seconds) { eng->StepSeconds(seconds); }
     // Real time from now on: RunTo(t) steps whole frames until t seconds have passed since Mark().
     void Mark() { mark = engine::Time::unscaledTime; }
     void RunTo(double t) {
         while (engine::Time::unscaledTime - mark < t - 1e-6) eng->Step();
     }
 
-    engine::GameObject* InPlay(int id, int skip = 0) {
-        for (auto& r : gm->itemsInCurrentLevel)
-            if (r && r->GetComponent<VornBase::ItemId>()->id == id && skip-- == 0) return r.raw();
-        return nullptr;
-    }
-    engine::GameObject* InPlay(const std::string& name, int skip = 0) { return InPlay(IdOf(name), skip); }
     int CountInPlay(const std::string& name) const {
         int id = IdOf(name), n = 0;
         for (auto& r : gm->itemsInCurrentLevel)
@@ -167,19 +114,6 @@ protected:
         ASSERT_NE(item, nullptr) << "no " << name << " in play";
         item->GetComponent<VornBase::ItemCollect>()->OnMouseUpAsButton();
     }
-    // A finger on the item through the camera: lifted clear of the pile first. The tap is handled
-    // at the start of the next frame.
-    void Tap(engine::GameObject* item) {
-        ASSERT_NE(item, nullptr);
-        engine::Vector3 p = item->transform()->position();
-        p.y = 1.5f;
-        item->transform()->SetPosition(p);
-        if (auto* rb = item->GetComponent<engine::Rigidbody>()) rb->SetVelocity({0, 0, 0});
-        engine::Vector3 s = refs.camera->WorldToScreenPoint(p);
-        engine::Input::Tap({s.x, s.y});
-        eng->Step();
-    }
-    std::vector<int> Bar() const { return gm->BarIds(); }
     std::vector<int> Ids(std::initializer_list<const char*> names) const {
         std::vector<int> out;
         for (const char* n : names) out.push_back(IdOf(n));
@@ -252,16 +186,8 @@ protected:
         return std::any_of(logs.begin(), logs.end(), [&](const std::string& m) { return m.find(part) != std::string::npos; });
     }
 
-    std::filesystem::path dir;
-    std::vector<std::string> logs;
-    int logToken = 0;
     double mark = 0;
-    std::unique_ptr<engine::Engine> eng;
-    std::vector<Level> levels;
-    VornBase::GameLevelRefs refs;
-    GameManager* gm = nullptr;
     VornBase::TutorialsMngGameplay* tutorials = nullptr;
-    VornBase::LocalSaveManager* save = nullptr;
 };
 
 }  // namespace boostertest
