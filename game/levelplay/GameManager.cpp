@@ -16,6 +16,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/storage/Prefs.h"
 #include "game/boosters/TutorialsMngGameplay.h"
+#include "game/levelflow/JumpingHelpIcon.h"
 #include "game/levelflow/MenuManager.h"
 #include "game/levelflow/WorldSpaceToUI.h"
 #include "game/levelgen/LevelGenerator.h"
@@ -601,8 +602,8 @@ void GameManager::PlaySound(const std::string& id) {
 }
 
 void GameManager::PostJumpingIcon() {
-    // Only a live hub can have the help icon listening; none is made for this.
-    if (Observer::EventDispatcher::HasInstance())
+    // Only when the help icon exists; no hub is made for nobody to hear.
+    if (JumpingHelpIcon::instance && Observer::EventDispatcher::HasInstance())
         Observer::EventDispatcher::Instance()->PostEvent(Observer::EventID::OnJumpingIcon, gameObject());
 }
 

@@ -1,5 +1,6 @@
 #include "game/levelplay/ItemCollect.h"
 
+#include "engine/assets/MeshOutline.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
@@ -31,7 +32,7 @@ void ItemCollect::OnMouseUpAsButton() {
     }
 
     engine::GameObject* go = gameObject();
-    // No outline highlight exists on items yet, so there is none to switch off.
+    if (auto* outline = GetComponent<engine::MeshOutline>()) outline->SetEnabled(false);
     gm->PlaySound("pick");
     gm->tileBar.emplace_back(go);
     gm->RemoveFromPlayArea(go);
