@@ -17,7 +17,14 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/UI.h"
 #include "game/boosters/TutorialsMngGameplay.h"
+#include "game/levelflow/BordersManager.h"
+#include "game/levelflow/ButtonPressed.h"
+#include "game/levelflow/JumpingHelpIcon.h"
 #include "game/levelflow/MenuManager.h"
+#include "game/levelflow/OutlineSelection.h"
+#include "game/levelflow/PoppingElement.h"
+#include "game/levelflow/RotatingLight.h"
+#include "game/levelflow/ShineMovement.h"
 #include "game/levelplay/CardsManager.h"
 #include "game/levelplay/ComboBarController.h"
 #include "game/levelplay/GameManager.h"
@@ -25,6 +32,7 @@
 #include "game/scenes/FlowUi.h"
 #include "game/scenes/LevelContent.h"
 #include "game/scenes/TutorialOverlays.h"
+#include "game/ui/PopupManager.h"
 
 namespace VornBase {
 
@@ -57,6 +65,11 @@ engine::RectTransform* RectOf(GameObject* go) { return go->GetComponent<engine::
 // Canvas height position of a world z (the camera looks straight down, canvas fits the height).
 float CanvasY(float z) {
     return (z - (GameLevelScene::CAMERA_Z - GameLevelScene::ORTHO_SIZE)) * GameLevelScene::CanvasUnitsPerWorldUnit();
+}
+
+// World z of a canvas height: the inverse of CanvasY.
+float WorldZ(float canvasY) {
+    return GameLevelScene::CAMERA_Z - GameLevelScene::ORTHO_SIZE + canvasY / GameLevelScene::CanvasUnitsPerWorldUnit();
 }
 
 // A UI object anchored at the bottom centre of the canvas, at canvas height y.
@@ -116,6 +129,30 @@ engine::AnimationClipPtr ComboHitClip() {
         return engine::AnimationClipPtr(c);
     }();
     return clip;
+}
+
+// The help icon hops and lands with a squash, over and over.
+engine::AnimationClipPtr JumpClip() {
+    static const engine::AnimationClipPtr clip = [] {
+        auto c = engine::AnimationClip::Create("Jump", 0.9f, engine::WrapMode::Loop);
+        c->AnchoredPosition("", {{0.0f, {0, 0}}, {0.3f, {0, 46}}, {0.55f, {0, 0}}, {0.9f, {0, 0}}});
+        c->LocalScale("", {{0.0f, {1, 1, 1}}, {0.3f, {0.95f, 1.08f, 1}}, {0.55f, {1.12f, 0.86f, 1}}, {0.7f, {1, 1, 1}}, {0.9f, {1, 1, 1}}});
+        return engine::AnimationClipPtr(c);
+    }();
+    return clip;
+}
+
+// A quick ease-out with a small overshoot for elements that pop in.
+engine::AnimationCurve PopCurve() {
+    return engine::AnimationCurve{{0.0f, 0.0f, 0, 3.2f}, {0.6f, 1.1f, 0, 0}, {1.0f, 1.0f, 0, 0}};
+}
+
+// Every button under `root` swells while pressed.
+void AddPressFeedback(Transform* root) {
+    if (!root) return;
+    GameObject* go = root->gameObject();
+    if (go->GetComponent<engine::Button>() && !go->GetComponent<ButtonPressed>()) go->AddComponent<ButtonPressed>();
+    for (Transform* child : root->children()) AddPressFeedback(child);
 }
 
 engine::AnimationClipPtr FrostClip() {
@@ -197,21 +234,47 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     GameObject* light = GameObject::Create("Directional Light");
     light->transform()->localRotation = engine::Quaternion::Euler(60, -30, 0);
 
-    // Play area: floor and four walls around the spawn box.
+    // The item under the finger gets its outline before the bar's layout runs in the same frame.
+    GameObject::Create("OutlineSelection")->AddComponent<OutlineSelection>();
+
+    // Play area: floor and four walls around the spawn box. Each hangs off a border point that the
+    // borders manager moves for the screen's shape before the items fall; the offsets below put
+    // the walls' inner faces just inside the screen's edges, under the cards and above the bar.
     GameObject* area = GameObject::Create("PlayArea");
+    auto* borders = area->AddComponent<BordersManager>();
     const float zMid = (GameLevelScene::BOTTOM_WALL_Z + GameLevelScene::TOP_WALL_Z) * 0.5f;
     const float zLen = GameLevelScene::TOP_WALL_Z - GameLevelScene::BOTTOM_WALL_Z;
     const float wallH = GameLevelScene::WALL_TOP_Y - (GameLevelScene::FLOOR_Y - 1);
     const float wallMidY = (GameLevelScene::WALL_TOP_Y + GameLevelScene::FLOOR_Y - 1) * 0.5f;
     const float t = 1.0f;  // wall thickness
-    refs.floor = StaticBox("Floor", area->transform(), {0, GameLevelScene::FLOOR_Y - 0.5f, zMid},
-                           {2 * wallX + 2 * t, 1, zLen + 2 * t}, FLOOR_COLOUR, true);
-    StaticBox("LeftWall", area->transform(), {-wallX - t / 2, wallMidY, zMid}, {t, wallH, zLen + 2 * t}, WALL_COLOUR, true);
-    StaticBox("RightWall", area->transform(), {wallX + t / 2, wallMidY, zMid}, {t, wallH, zLen + 2 * t}, WALL_COLOUR, true);
-    StaticBox("DownWall", area->transform(), {0, wallMidY, GameLevelScene::BOTTOM_WALL_Z - t / 2}, {2 * wallX, wallH, t},
+    const float wide = 4 * GameLevelScene::ORTHO_SIZE * std::max(1.0f, r) + 2 * t;  // wider than any screen
+    const float cardsZ = GameLevelScene::TOP_WALL_Z + 0.55f;
+    const float downBarZ = WorldZ(GameLevelScene::BOOSTER_ROW_Y);
+    auto border = [&](const std::string& name, Vector3 at) {
+        GameObject* go = GameObject::Create(name, area->transform());
+        go->transform()->localPosition = at;
+        return go;
+    };
+    GameObject* itemsBG = border("ItemsBG", {0, GameLevelScene::FLOOR_Y - 0.5f, downBarZ + BordersManager::ITEMS_BG_OFFSET});
+    refs.floor = StaticBox("Floor", itemsBG->transform(), {0, 0, zMid - (downBarZ + BordersManager::ITEMS_BG_OFFSET)},
+                           {wide, 1, zLen + 2 * t}, FLOOR_COLOUR, true);
+    const float sideOffset = BordersManager::SIDE_MARGIN + GameLevelScene::WALL_INSET - t / 2;
+    GameObject* left = border("LeftBorder", {-wallX - t / 2 - sideOffset, wallMidY, zMid});
+    StaticBox("LeftWall", left->transform(), {sideOffset, 0, 0}, {t, wallH, zLen + 2 * t}, WALL_COLOUR, true);
+    GameObject* right = border("RightBorder", {wallX + t / 2 + sideOffset, wallMidY, zMid});
+    StaticBox("RightWall", right->transform(), {-sideOffset, 0, 0}, {t, wallH, zLen + 2 * t}, WALL_COLOUR, true);
+    GameObject* down = border("DownBorder", {0, wallMidY, downBarZ + BordersManager::DOWN_OFFSET});
+    StaticBox("DownWall", down->transform(),
+              {0, 0, GameLevelScene::BOTTOM_WALL_Z - t / 2 - (downBarZ + BordersManager::DOWN_OFFSET)}, {wide, wallH, t},
               WALL_COLOUR, true);
-    StaticBox("UpWall", area->transform(), {0, wallMidY, GameLevelScene::TOP_WALL_Z + t / 2}, {2 * wallX, wallH, t},
-              WALL_COLOUR, true);
+    GameObject* up = border("UpBorder", {0, wallMidY, cardsZ + BordersManager::UP_OFFSET});
+    StaticBox("UpWall", up->transform(), {0, 0, GameLevelScene::TOP_WALL_Z + t / 2 - (cardsZ + BordersManager::UP_OFFSET)},
+              {wide, wallH, t}, WALL_COLOUR, true);
+    borders->left = left;
+    borders->right = right;
+    borders->upCollider = up;
+    borders->downCollider = down;
+    borders->itemsBG = itemsBG;
 
     // The tile bar: a tray drawn under seven slot points, in slot order.
     GameObject* targetBar = GameObject::Create("TargetBar");
@@ -230,6 +293,29 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
         rend->castShadows = false;
     }
     refs.targetBar = targetBar;
+
+    // A soft shine sweeps along the tray now and then, under the items standing in it.
+    {
+        const float shineY = GameLevelScene::BAR_Y - 0.48f;
+        GameObject* from = GameObject::Create("ShineStart");
+        from->transform()->localPosition = {-GameLevelScene::ORTHO_SIZE, shineY, GameLevelScene::BAR_Z};
+        GameObject* to = GameObject::Create("ShineEnd");
+        to->transform()->localPosition = {GameLevelScene::ORTHO_SIZE, shineY, GameLevelScene::BAR_Z};
+        GameObject* shine = GameObject::Create("BarShine");
+        shine->transform()->localPosition = from->transform()->localPosition;
+        GameObject* streak = GameObject::Create("Streak", shine->transform());
+        streak->transform()->localRotation = engine::Quaternion::Euler(0, 28, 0);
+        auto* rend = streak->AddComponent<engine::MeshRenderer>();
+        rend->mesh = std::make_shared<const engine::MeshData>(engine::MeshGen::Box({0.35f, 0.02f, 1.3f}, Color::white()));
+        rend->meshKey = "level:BarShine";
+        rend->tint = Color{1, 1, 1, 0.35f};
+        rend->castShadows = false;
+        auto* mover = shine->AddComponent<ShineMovement>();
+        mover->startPos = from;
+        mover->endPos = to;
+        mover->speed = 7.0f;
+        mover->timeBetweenEachShine = 2.5f;
+    }
 
     // Landing points of erased items, in the lower part of the play area.
     GameObject* eraserSpawn = GameObject::Create("EraserSpawnLocation");
@@ -272,13 +358,18 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     timer->tutorialManager = tutorials;
     refs.timer = timer;
 
-    // Hammer found, next to the pause button.
-    engine::Image* hammerImg = Icon("HammerFound", hud, {0, 0}, {100, 100}, "icon:hammer");
+    // Hammer found, next to the pause button, with a slowly turning glow behind it.
+    GameObject* hammerImg = engine::CreateUIObject("HammerFound", hud);
     {
-        auto* rt = hammerImg->rectTransform();
+        auto* rt = RectOf(hammerImg);
         rt->anchorMin = rt->anchorMax = {1, 1};
         rt->anchoredPosition = {-240, -90};
-        hammerImg->gameObject()->SetActive(false);
+        rt->sizeDelta = {100, 100};
+        engine::Image* glow = Icon("Glow", hammerImg->transform(), {0, 0}, {150, 150}, "icon:star", Color{1, 0.92f, 0.55f, 0.55f});
+        glow->raycastTarget = false;
+        glow->gameObject()->AddComponent<RotatingLight>()->speed = 1.5f;
+        Icon("Hammer", hammerImg->transform(), {0, 0}, {100, 100}, "icon:hammer")->raycastTarget = false;
+        hammerImg->SetActive(false);
     }
 
     // Objective cards (normal levels).
@@ -366,7 +457,7 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     RectOf(starLayer)->StretchToParent();
 
     // Booster buttons under the bar.
-    GameObject* boosterRow = Row("Boosters", hud, 95, {920, 150});
+    GameObject* boosterRow = Row("Boosters", hud, GameLevelScene::BOOSTER_ROW_Y, {920, 150});
     FitWidth(boosterRow, canvasWidth, 920);
     BoosterButton pencil = MakeBoosterButton("PencilButton", boosterRow->transform(), -345, "icon:magnet", "Magnet",
                                              Color{0.89f, 0.30f, 0.30f, 1}, &GameManager::MagnetPowerUp);
@@ -376,6 +467,25 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
                                             Color{0.27f, 0.56f, 0.92f, 1}, &GameManager::ClockPowerup);
     BoosterButton shuffle = MakeBoosterButton("ReverseButton", boosterRow->transform(), 345, "", "Shuffle",
                                               Color{0.30f, 0.74f, 0.36f, 1}, &GameManager::ShufflePowerup);
+
+    // The help icon above the bar's left end: it pops in, and hops after a while without a pick.
+    {
+        GameObject* holder = engine::CreateUIObject("HelpIconHolder", hud);
+        auto* rt = RectOf(holder);
+        rt->anchorMin = rt->anchorMax = {0, 0};
+        rt->anchoredPosition = {95, CanvasY(GameLevelScene::BOTTOM_WALL_Z) + 85};
+        rt->sizeDelta = {120, 120};
+        holder->AddComponent<PoppingElement>()->myCurve = PopCurve();
+        engine::Button* button = MakeButton("HelpIcon", holder->transform(), {0, 0}, {120, 120}, "?", Color{1.0f, 0.78f, 0.2f, 1});
+        button->GetComponent<engine::Image>()->cornerRadius = 60;
+        auto* animator = button->gameObject()->AddComponent<engine::Animator>();
+        animator->AddBoolState(JumpingHelpIcon::JUMPING, JumpClip());
+        auto* icon = button->gameObject()->AddComponent<JumpingHelpIcon>();
+        icon->animator = animator;
+        button->AddListener([icon = engine::Ref<JumpingHelpIcon>(icon)] {
+            if (icon) icon->Onclick();
+        });
+    }
 
     // Booster effects: frost over the screen, the wind.
     GameObject* frost = FullScreen("Frost", hud, Color{0.75f, 0.9f, 1.0f, 0}, false);
@@ -414,7 +524,7 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     gm->PointsObj = pointsObj;
     gm->inGamePoint = inGamePoint;
     gm->hammerObj = LevelContent::HammerTemplate();
-    gm->hammerImg = hammerImg->gameObject();
+    gm->hammerImg = hammerImg;
     gm->match3ExplosionVFX = LevelContent::MergeEffectTemplate();
     gm->starEnd = starEnd;
     gm->starPoint = LevelContent::StarPointTemplate();
@@ -433,16 +543,18 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     gm->eraserSpawnLocation = eraserSpawn;
     gm->windEffect = wind;
 
+    borders->cardsObject = RectOf(normalLayout);
+    borders->downBar = RectOf(boosterRow);
+    AddPressFeedback(hud);
+    if (refs.flow.popupManager) AddPressFeedback(refs.flow.popupManager->transform()->root());
+
     engine::InstallUIRaycaster();
     return refs;
 }
 
 }  // namespace
 
-float GameLevelScene::WallX(float r) {
-    float edge = ORTHO_SIZE * r - 0.15f;
-    return std::clamp(edge, MIN_WALL_X, MAX_WALL_X);
-}
+float GameLevelScene::WallX(float r) { return ORTHO_SIZE * r - WALL_INSET; }
 
 GameLevelRefs GameLevelScene::Build(const GameLevelSceneOptions& options) {
     SceneState& s = state();

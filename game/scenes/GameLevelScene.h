@@ -57,15 +57,15 @@ public:
     static constexpr float WALL_TOP_Y = 2.0f;
     static constexpr float BOTTOM_WALL_Z = -5.8f;  // inner face; the reset point (0, 0, -5) lies inside
     static constexpr float TOP_WALL_Z = 4.2f;      // inner face; items spawn up to z = 3.5
-    static constexpr float MIN_WALL_X = 2.6f;      // spawn x reaches 2; inner faces never come closer
-    static constexpr float MAX_WALL_X = 5.0f;      // lost-item bound is x < -5.3
+    static constexpr float WALL_INSET = 0.15f;     // side walls' inner faces lie this far inside the screen
     static constexpr float BAR_Y = 3.0f;
     static constexpr float BAR_Z = -6.4f;
     static constexpr float SLOT_SPACING = 0.95f;
     static constexpr float COMBO_BAR_SECONDS = 4.0f;
+    static constexpr float BOOSTER_ROW_Y = 95.0f;  // canvas height of the booster buttons' centres
 
     // Inner face of the side walls for a screen of width/height ratio r: just inside the screen's
-    // edges, within the fixed limits.
+    // edges, where the borders manager puts them.
     static float WallX(float r);
     // Canvas units per world unit (the canvas fits the screen's height).
     static float CanvasUnitsPerWorldUnit() { return 1920.0f / (2 * ORTHO_SIZE); }
