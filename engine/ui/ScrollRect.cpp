@@ -162,6 +162,10 @@ void ScrollRect::SnapToPage(int page, float seconds) {
         SetAxis(axis, target);
         return;
     }
+    StartSnap(axis, target, seconds);
+}
+
+void ScrollRect::StartSnap(int axis, float target, float seconds) {
     snapping_ = true;
     snapAxis_ = axis;
     snapFrom_ = Axis(axis);
@@ -182,16 +186,8 @@ void ScrollRect::ScrollTo(const RectTransform* child, float seconds) {
         const float childMid = (Get(r, axis, false) + Get(r, axis, true)) / 2 - Get(c, axis, false);
         const float viewMid = (Get(w, axis, false) + Get(w, axis, true)) / 2;
         const float target = Mathf::Clamp01((Get(w, axis, false) - (viewMid - childMid)) / hidden);
-        if (seconds > 0) {
-            snapping_ = true;
-            snapAxis_ = axis;
-            snapFrom_ = Axis(axis);
-            snapTo_ = target;
-            snapTime_ = 0;
-            snapLength_ = seconds;
-        } else {
-            SetAxis(axis, target);
-        }
+        if (seconds > 0) StartSnap(axis, target, seconds);
+        else SetAxis(axis, target);
     }
     velocity_ = {};
 }

@@ -64,6 +64,8 @@ private:
     float Hidden(int axis) const;
     float Axis(int axis) const;
     void SetAxis(int axis, float value);
+    // Eases the axis from where it is now to `target` over `seconds`, one step a frame.
+    void StartSnap(int axis, float target, float seconds);
     void MoveContent(Vector2 canvasDelta);
     void Clamp();
     void Changed();
