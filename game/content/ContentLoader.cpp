@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/MeshGen.h"
+#include "game/content/JsonFieldReader.h"
 
 namespace VornBase {
 
@@ -34,144 +35,6 @@ std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
 }
-
-std::size_t EditDistance(const std::string& a, const std::string& b) {
-    std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
-    for (std::size_t i = 1; i <= a.size(); ++i) {
-        std::size_t diag = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= b.size(); ++j) {
-            std::size_t up = row[j];
-            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
-            diag = up;
-        }
-    }
-    return row[b.size()];
-}
-
-// " (did you mean "x"?)" for a near miss, else nothing; typos are the usual cause.
-std::string Suggest(const std::string& wrong, const std::vector<std::string>& known) {
-    const std::string* best = nullptr;
-    std::size_t bestDistance = 3;
-    for (const auto& k : known) {
-        std::size_t d = EditDistance(Lower(wrong), Lower(k));
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = &k;
-        }
-    }
-    if (!best || bestDistance >= std::max<std::size_t>(wrong.size(), 1)) return "";
-    return " (did you mean " + Quote(*best) + "?)";
-}
-
-std::string TypeName(const json& v) {
-    if (v.is_number_integer()) return "a whole number";
-    if (v.is_number()) return "a number with a fraction";
-    if (v.is_object() || v.is_array()) return std::string("an ") + v.type_name();
-    return std::string("a ") + v.type_name();
-}
-
-// Reads the fields of one JSON object, collecting messages under a context such as
-// "level 7 (index 6)". Fields never read count as unknown (usually a misspelt name).
-class FieldReader {
-public:
-    FieldReader(const json& object, std::string context, std::vector<std::string>& errors)
-        : object(object), context(std::move(context)), errors(errors) {}
-
-    void Fail(const std::string& message) {
-        errors.push_back(context + ": " + message);
-        failed = true;
-    }
-    bool Failed() const { return failed; }
-    // For problems reported by a nested reader.
-    void MarkFailed() { failed = true; }
-
-    const json* Find(const std::string& key, bool required) {
-        seen.push_back(key);
-        auto it = object.find(key);
-        if (it == object.end()) {
-            if (required) Fail("missing field " + Quote(key));
-            return nullptr;
-        }
-        return &*it;
-    }
-
-    void Int(const std::string& key, int& out) {
-        const json* v = Find(key, true);
-        if (!v) return;
-        if (!v->is_number_integer()) {
-            Fail(key + " must be a whole number, not " + TypeName(*v));
-            return;
-        }
-        if (v->is_number_unsigned() ? v->get<unsigned long long>() > unsigned(std::numeric_limits<int>::max())
-                                    : (v->get<long long>() > std::numeric_limits<int>::max() ||
-                                       v->get<long long>() < std::numeric_limits<int>::min())) {
-            Fail(key + " " + v->dump() + " is out of range");
-            return;
-        }
-        out = v->get<int>();
-    }
-
-    void Float(const std::string& key, float& out) {
-        const json* v = Find(key, true);
-        if (!v) return;
-        if (!v->is_number()) {
-            Fail(key + " must be a number, not " + TypeName(*v));
-            return;
-        }
-        out = v->get<float>();
-    }
-
-    void String(const std::string& key, std::string& out, bool required = true) {
-        const json* v = Find(key, required);
-        if (!v) return;
-        if (!v->is_string()) {
-            Fail(key + " must be a string, not " + TypeName(*v));
-            return;
-        }
-        out = v->get<std::string>();
-    }
-
-    void Bool(const std::string& key, bool& out, bool required) {
-        const json* v = Find(key, required);
-        if (!v) return;
-        if (!v->is_boolean()) {
-            Fail(key + " must be true or false, not " + TypeName(*v));
-            return;
-        }
-        out = v->get<bool>();
-    }
-
-    const json* Array(const std::string& key) {
-        const json* v = Find(key, true);
-        if (!v) return nullptr;
-        if (!v->is_array()) {
-            Fail(key + " must be an array, not " + TypeName(*v));
-            return nullptr;
-        }
-        return v;
-    }
-
-    void RejectUnknownFields() {
-        // A misspelt name usually stands for a field that is missing, so those are offered first.
-        std::vector<std::string> missing;
-        for (const auto& key : seen)
-            if (!object.contains(key)) missing.push_back(key);
-        for (auto it = object.begin(); it != object.end(); ++it) {
-            if (std::find(seen.begin(), seen.end(), it.key()) != seen.end()) continue;
-            std::string hint = Suggest(it.key(), missing);
-            Fail("unknown field " + Quote(it.key()) + (hint.empty() ? Suggest(it.key(), seen) : hint));
-        }
-    }
-
-private:
-    const json& object;
-    std::string context;
-    std::vector<std::string>& errors;
-    std::vector<std::string> seen;
-    bool failed = false;
-};
 
 // Parses the whole text; on a syntax error says where, as an editor shows it.
 bool ParseJson(const std::string& text, const std::string& source, json& out, std::vector<std::string>& errors) {
@@ -209,15 +72,15 @@ bool Contains(const std::vector<std::string>& list, const std::string& s) {
     return std::find(list.begin(), list.end(), s) != list.end();
 }
 
-void CheckItem(const ItemTemplateData& item, FieldReader& in) {
+void CheckItem(const ItemTemplateData& item, JsonFieldReader& in) {
     if (item.id < 1) in.Fail("id must be 1 or more, not " + std::to_string(item.id));
     if (item.name.empty()) in.Fail("name must not be empty");
     if (!Contains(ITEM_TAGS, item.tag))
         in.Fail("tag " + Quote(item.tag) + " is not one of \"Items\", \"Letters\", \"Hammer\", \"Special\"" +
-                Suggest(item.tag, ITEM_TAGS));
+                SuggestName(item.tag, ITEM_TAGS));
     if (!Contains(ItemShapes(), item.shape))
         in.Fail("shape " + Quote(item.shape) + " is not a shape the mesh generator builds" +
-                Suggest(item.shape, ItemShapes()));
+                SuggestName(item.shape, ItemShapes()));
     std::array<float, 3> rgb{};
     if (!ParseHexColour(item.colour, rgb)) in.Fail("colour " + Quote(item.colour) + " is not a #rrggbb colour");
     if (!item.colour2.empty() && !ParseHexColour(item.colour2, rgb))
@@ -242,21 +105,23 @@ std::string LevelLabel(const std::string& levelNum, std::size_t index) {
     return label + " (index " + std::to_string(index) + ")";
 }
 
-void ParseGroups(const json& array, const std::string& key, std::vector<LevelGroupData>& out, FieldReader& level,
-                 const std::string& label, std::vector<std::string>& errors) {
-    for (std::size_t k = 0; k < array.size(); ++k) {
-        const json& entry = array[k];
+void ReadGroups(JsonFieldReader& level, const std::string& label, const std::string& key, bool required,
+                std::vector<LevelGroupData>& out, std::vector<std::string>& errors, bool suggestNames) {
+    const json* array = level.Array(key, required);
+    if (!array) return;
+    for (std::size_t k = 0; k < array->size(); ++k) {
+        const json& entry = (*array)[k];
         std::string where = key + "[" + std::to_string(k) + "]";
         if (!entry.is_object()) {
-            level.Fail(where + " must be an object, not " + TypeName(entry));
+            level.Fail(where + " must be an object, not " + JsonKindName(entry));
             continue;
         }
-        FieldReader in(entry, label + ": " + where, errors);
+        JsonFieldReader in(entry, label + ": " + where, errors);
         LevelGroupData group;
         in.String("levelItem", group.levelItem);
         in.Int("levelItemQty", group.levelItemQty);
         in.Bool("change", group.change, false);
-        in.RejectUnknownFields();
+        in.RejectUnknownFields(suggestNames);
         if (in.Failed()) level.MarkFailed();
         out.push_back(group);
     }
@@ -264,36 +129,39 @@ void ParseGroups(const json& array, const std::string& key, std::vector<LevelGro
 
 bool ParseLevel(const json& entry, std::size_t index, LevelData& level, std::vector<std::string>& errors) {
     if (!entry.is_object()) {
-        errors.push_back(LevelLabel("", index) + ": must be an object, not " + TypeName(entry));
+        errors.push_back(LevelLabel("", index) + ": must be an object, not " + JsonKindName(entry));
         return false;
     }
     // The label is read first so that every message about this level carries it.
     auto num = entry.find("levelNum");
     if (num != entry.end() && num->is_string()) level.levelNum = num->get<std::string>();
-    std::string label = LevelLabel(level.levelNum, index);
+    return ReadLevelFields(entry, LevelLabel(level.levelNum, index), level, errors);
+}
 
-    FieldReader in(entry, label, errors);
+}  // namespace
+
+bool ReadLevelFields(const json& entry, const std::string& label, LevelData& level, std::vector<std::string>& errors,
+                     const LevelFieldRules& rules) {
+    JsonFieldReader in(entry, label, errors);
     in.String("levelNum", level.levelNum);
     in.Int("secondsLevel", level.secondsLevel);
     in.Int("secondsFor3Stars", level.secondsFor3Stars);
     in.Int("seconsFor2Stars", level.seconsFor2Stars);
     in.Int("levelType", level.levelType);
-    if (const json* a = in.Array("levelItemGroups")) ParseGroups(*a, "levelItemGroups", level.levelItemGroups, in, label, errors);
-    if (const json* a = in.Array("levelObjectives")) ParseGroups(*a, "levelObjectives", level.levelObjectives, in, label, errors);
-    if (const json* a = in.Array("levelLetters")) {
+    ReadGroups(in, label, "levelItemGroups", true, level.levelItemGroups, errors, rules.suggestNames);
+    ReadGroups(in, label, "levelObjectives", true, level.levelObjectives, errors, rules.suggestNames);
+    if (const json* a = in.Array("levelLetters", rules.allListsRequired)) {
         for (std::size_t k = 0; k < a->size(); ++k) {
             if ((*a)[k].is_string())
                 level.levelLetters.push_back((*a)[k].get<std::string>());
             else
-                in.Fail("levelLetters[" + std::to_string(k) + "] must be a letter's name, not " + TypeName((*a)[k]));
+                in.Fail("levelLetters[" + std::to_string(k) + "] must be a letter's name, not " + JsonKindName((*a)[k]));
         }
     }
-    if (const json* a = in.Array("specialItems")) ParseGroups(*a, "specialItems", level.specialItems, in, label, errors);
-    in.RejectUnknownFields();
+    ReadGroups(in, label, "specialItems", rules.allListsRequired, level.specialItems, errors, rules.suggestNames);
+    in.RejectUnknownFields(rules.suggestNames);
     return !in.Failed();
 }
-
-}  // namespace
 
 const std::vector<std::string>& ItemShapes() { return engine::MeshGen::ShapeNames(); }
 
@@ -322,7 +190,7 @@ ContentResult<ItemList> ParseItems(const std::string& text, const std::string& s
     json root;
     if (!ParseJson(text, source, root, result.errors)) return result;
     if (!root.is_array()) {
-        result.errors.push_back(source + ": must hold an array of items, not " + TypeName(root));
+        result.errors.push_back(source + ": must hold an array of items, not " + JsonKindName(root));
         return result;
     }
 
@@ -334,7 +202,7 @@ ContentResult<ItemList> ParseItems(const std::string& text, const std::string& s
         const json& entry = root[i];
         std::string label = "item (index " + std::to_string(i) + ")";
         if (!entry.is_object()) {
-            result.errors.push_back(source + ": " + label + ": must be an object, not " + TypeName(entry));
+            result.errors.push_back(source + ": " + label + ": must be an object, not " + JsonKindName(entry));
             continue;
         }
         auto nameField = entry.find("name");
@@ -342,7 +210,7 @@ ContentResult<ItemList> ParseItems(const std::string& text, const std::string& s
             label = "item " + Quote(nameField->get<std::string>()) + " (index " + std::to_string(i) + ")";
 
         ItemTemplateData item;
-        FieldReader in(entry, source + ": " + label, result.errors);
+        JsonFieldReader in(entry, source + ": " + label, result.errors);
         in.Int("id", item.id);
         in.String("name", item.name);
         in.String("tag", item.tag);
@@ -413,7 +281,7 @@ std::vector<std::string> CheckLevel(const LevelData& level, std::size_t index, c
             std::string where = key + "[" + std::to_string(k) + "]";
             auto it = byName.find(g.levelItem);
             if (it == byName.end()) {
-                fail(where + " names unknown item " + Quote(g.levelItem) + Suggest(g.levelItem, names));
+                fail(where + " names unknown item " + Quote(g.levelItem) + SuggestName(g.levelItem, names));
             } else if (it->second->tag == "Letters") {
                 fail(where + " names the letter " + Quote(g.levelItem) + "; letters belong in levelLetters");
             } else if (it->second->tag == "Hammer") {
@@ -482,7 +350,7 @@ ContentResult<LevelList> ParseLevels(const std::string& text, const std::string&
     json root;
     if (!ParseJson(text, source, root, result.errors)) return result;
     if (!root.is_array()) {
-        result.errors.push_back(source + ": must hold an array of levels, not " + TypeName(root));
+        result.errors.push_back(source + ": must hold an array of levels, not " + JsonKindName(root));
         return result;
     }
     if (root.empty()) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "game/content/ContentResult.h"
 #include "game/content/ItemTemplateData.h"
 #include "game/content/LevelData.h"
@@ -29,6 +31,17 @@ ContentResult<ItemList> LoadItems(const std::string& path);
 ContentResult<LevelList> ParseLevels(const std::string& text, const std::string& source,
                                      const ItemList& items);
 ContentResult<LevelList> LoadLevels(const std::string& path, const ItemList& items);
+
+// How strictly ReadLevelFields takes a level object.
+struct LevelFieldRules {
+    bool allListsRequired = true;  // levelLetters and specialItems must be there too
+    bool suggestNames = true;      // an unknown field is offered the nearest known name
+};
+
+// The fields of one level object (a JSON object) in the form of levels.json, without the content
+// rules; messages start with `label`. False when a field is missing, unknown or of the wrong kind.
+bool ReadLevelFields(const nlohmann::json& entry, const std::string& label, LevelData& level,
+                     std::vector<std::string>& errors, const LevelFieldRules& rules = {});
 
 // The rules one level must keep, for levels made at run time as well as loaded ones. Messages
 // start with the level's label ("level 7 (index 6): ...").

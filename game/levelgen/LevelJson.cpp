@@ -1,9 +1,9 @@
 #include "game/levelgen/LevelJson.h"
 
-#include <algorithm>
-#include <limits>
-
 #include <nlohmann/json.hpp>
+
+#include "game/content/ContentLoader.h"
+#include "game/content/JsonFieldReader.h"
 
 namespace VornBase {
 
@@ -14,128 +14,16 @@ using nlohmann::json;
 // Names come from parsed JSON, but a bad byte must not abort a write.
 std::string Quote(const std::string& s) { return json(s).dump(-1, ' ', false, json::error_handler_t::replace); }
 
-std::string TypeName(const json& v) {
-    if (v.is_number_integer()) return "a whole number";
-    if (v.is_number()) return "a number with a fraction";
-    if (v.is_object() || v.is_array()) return std::string("an ") + v.type_name();
-    return std::string("a ") + v.type_name();
-}
-
-// Reads one JSON object's fields; every problem goes into `errors` under `context`.
-class Fields {
-public:
-    Fields(const json& object, std::string context, std::vector<std::string>& errors)
-        : object(object), context(std::move(context)), errors(errors) {}
-
-    bool ok = true;
-
-    void Fail(const std::string& message) {
-        errors.push_back(context + ": " + message);
-        ok = false;
-    }
-
-    const json* Get(const std::string& key, bool required) {
-        known.push_back(key);
-        auto it = object.find(key);
-        if (it != object.end()) return &*it;
-        if (required) Fail("missing field " + Quote(key));
-        return nullptr;
-    }
-
-    void Int(const std::string& key, int& out) {
-        const json* v = Get(key, true);
-        if (!v) return;
-        if (!v->is_number_integer()) return Fail(key + " must be a whole number, not " + TypeName(*v));
-        bool fits = v->is_number_unsigned() ? v->get<unsigned long long>() <= unsigned(std::numeric_limits<int>::max())
-                                            : v->get<long long>() >= std::numeric_limits<int>::min() &&
-                                                  v->get<long long>() <= std::numeric_limits<int>::max();
-        if (!fits) return Fail(key + " " + v->dump() + " is out of range");
-        out = v->get<int>();
-    }
-
-    void String(const std::string& key, std::string& out) {
-        const json* v = Get(key, true);
-        if (!v) return;
-        if (!v->is_string()) return Fail(key + " must be a string, not " + TypeName(*v));
-        out = v->get<std::string>();
-    }
-
-    void Bool(const std::string& key, bool& out) {
-        const json* v = Get(key, false);
-        if (!v) return;
-        if (!v->is_boolean()) return Fail(key + " must be true or false, not " + TypeName(*v));
-        out = v->get<bool>();
-    }
-
-    const json* Array(const std::string& key, bool required) {
-        const json* v = Get(key, required);
-        if (!v) return nullptr;
-        if (!v->is_array()) {
-            Fail(key + " must be an array, not " + TypeName(*v));
-            return nullptr;
-        }
-        return v;
-    }
-
-    void RejectUnknown() {
-        for (auto it = object.begin(); it != object.end(); ++it)
-            if (std::find(known.begin(), known.end(), it.key()) == known.end()) Fail("unknown field " + Quote(it.key()));
-    }
-
-private:
-    const json& object;
-    std::string context;
-    std::vector<std::string>& errors;
-    std::vector<std::string> known;
-};
-
-void ReadGroups(Fields& level, const std::string& context, const std::string& key, bool required,
-                std::vector<LevelGroupData>& out, std::vector<std::string>& errors) {
-    const json* array = level.Array(key, required);
-    if (!array) return;
-    for (std::size_t k = 0; k < array->size(); ++k) {
-        const json& entry = (*array)[k];
-        std::string where = key + "[" + std::to_string(k) + "]";
-        if (!entry.is_object()) {
-            level.Fail(where + " must be an object, not " + TypeName(entry));
-            continue;
-        }
-        Fields in(entry, context + ": " + where, errors);
-        LevelGroupData group;
-        in.String("levelItem", group.levelItem);
-        in.Int("levelItemQty", group.levelItemQty);
-        in.Bool("change", group.change);
-        in.RejectUnknown();
-        if (!in.ok) level.ok = false;
-        out.push_back(group);
-    }
-}
-
+// A hand-made file may leave out the lists a level does not use.
 bool ReadLevel(const json& entry, const std::string& context, LevelData& level, std::vector<std::string>& errors) {
     if (!entry.is_object()) {
-        errors.push_back(context + ": must be a level object, not " + TypeName(entry));
+        errors.push_back(context + ": must be a level object, not " + JsonKindName(entry));
         return false;
     }
-    Fields in(entry, context, errors);
-    in.String("levelNum", level.levelNum);
-    in.Int("secondsLevel", level.secondsLevel);
-    in.Int("secondsFor3Stars", level.secondsFor3Stars);
-    in.Int("seconsFor2Stars", level.seconsFor2Stars);
-    in.Int("levelType", level.levelType);
-    ReadGroups(in, context, "levelItemGroups", true, level.levelItemGroups, errors);
-    ReadGroups(in, context, "levelObjectives", true, level.levelObjectives, errors);
-    if (const json* letters = in.Array("levelLetters", false)) {
-        for (std::size_t k = 0; k < letters->size(); ++k) {
-            if ((*letters)[k].is_string())
-                level.levelLetters.push_back((*letters)[k].get<std::string>());
-            else
-                in.Fail("levelLetters[" + std::to_string(k) + "] must be a letter's name, not " +
-                        TypeName((*letters)[k]));
-        }
-    }
-    ReadGroups(in, context, "specialItems", false, level.specialItems, errors);
-    in.RejectUnknown();
-    return in.ok;
+    LevelFieldRules rules;
+    rules.allListsRequired = false;
+    rules.suggestNames = false;
+    return ReadLevelFields(entry, context, level, errors, rules);
 }
 
 std::string GroupsText(const std::vector<LevelGroupData>& groups, const std::string& indent) {
@@ -196,7 +84,7 @@ LevelJson::ReadResult LevelJson::Read(const std::string& text, const std::string
             levels.push_back(std::move(level));
         }
     } else {
-        errors.push_back(source + ": must hold a level object or a list of levels, not " + TypeName(root));
+        errors.push_back(source + ": must hold a level object or a list of levels, not " + JsonKindName(root));
     }
     if (result.levels.Ok()) result.levels.value = std::move(levels);
     return result;
