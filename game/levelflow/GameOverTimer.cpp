@@ -31,7 +31,9 @@ void GameOverTimer::Update() {
 
 engine::Routine GameOverTimer::GiveUpLater() {
     co_await engine::WaitForSeconds{GIVE_UP_DELAY};
-    if (MenuManager* menu = MenuManager::instance.get()) menu->ReturnToMainMenu(false);
+    MenuManager* menu = MenuManager::instance.get();
+    // Won in the meantime (the last merge ended after the time ran out): nothing to give up.
+    if (menu && !menu->isWinning) menu->ReturnToMainMenu(false);
 }
 
 }  // namespace VornBase

@@ -112,6 +112,11 @@ void MenuManager::WinScreen(int _stars) {
     SetActive(blockPanel, true);
     PauseGame(false);
     isWinning = true;
+    // The last triple may finish merging just after the countdown ran out: the goal was met, so
+    // the win stands and the lose popup (with its give-up countdown) goes.
+    if (auto* popups = PopupManager::Instance())
+        for (const char* id : {"losepopupfullbar", "losepopupnotime"})
+            if (Popup* lose = popups->GetPopupById(id)) lose->Hide(true);
     if (finalTimeText) finalTimeText->text = FormatFinalTime(timer ? timer->timeRemaining : 0.0f);
     StartCoroutine(WinSequence(_stars));
 }
@@ -143,7 +148,10 @@ engine::Routine MenuManager::LeaveAfterWin() {
 
 void MenuManager::GoHome() { engine::SceneManager::LoadScene(GameMaster::MAIN_SCREEN_NAME); }
 
-void MenuManager::GameOverScreen(bool fullBar) { ShowPopup(fullBar ? "losepopupfullbar" : "losepopupnotime"); }
+void MenuManager::GameOverScreen(bool fullBar) {
+    if (isWinning) return;  // a level already won is not lost as well
+    ShowPopup(fullBar ? "losepopupfullbar" : "losepopupnotime");
+}
 
 void MenuManager::ActivateLoseBoxInfo() {
     GameManager* gm = GameManager::instance.get();

@@ -203,4 +203,31 @@ TEST_F(LevelEndToEndTest, TimeOutGivenUpCostsALife) {
     EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 4);
 }
 
+// The last triple tapped just before the countdown ends merges after it: the level is won, and
+// the lose popup neither stays over the win nor gives the level up later.
+TEST_F(LevelEndToEndTest, LastTripleMergingAsTimeRunsOutWins) {
+    Launch(7, 0);
+    PlayLevel(Normal({{"gift", 1}}, {{"gift", 1}, {"apple", 2}}, 3));
+    Pick("gift");
+    Pick("gift");
+    eng->StepSeconds(gm->timer->timeRemaining - 0.2);
+    Pick("gift");
+    eng->StepSeconds(0.5);  // time out after 0.2 s, the merge's win test after 0.4 s
+    EXPECT_TRUE(MenuManager::instance->isWinning);
+    EXPECT_EQ(Record().actualLevel, 8);
+    eng->StepSeconds(1.5);
+    EXPECT_TRUE(IsOpen("winpopup"));
+    EXPECT_FALSE(IsOpen("losepopupnotime"));
+    eng->StepSeconds(15);  // longer than the lose popup's countdown and its give-up delay
+    EXPECT_EQ(SceneManager::PendingSceneName(), "");
+    EXPECT_TRUE(BridgeManager::Instance()->GetIfUserIsComingFromLevelPlay());
+    EXPECT_EQ(HeartsManager::Instance()->currentLives, 5);
+    EXPECT_TRUE(Press("winpopup/Panel/HomeButton"));
+    Mark();
+    RunUntilLoadRequested();
+    EXPECT_EQ(SceneManager::PendingSceneName(), "1-MainScene");
+    eng->Step();
+    EXPECT_EQ(HeartsManager::Instance()->currentLives, 5);
+}
+
 }  // namespace
