@@ -8,7 +8,7 @@ PACKAGES=(
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libglx-mesa0
   libbullet-dev nlohmann-json3-dev libcurl4-openssl-dev libhiredis-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-dejavu-core xvfb xauth
+  fonts-dejavu-core xvfb xauth time
   redis-server
 )
 

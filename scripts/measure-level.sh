@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# Figures of the level scene drawn by Mesa's software renderer under Xvfb at 540x960, the window's
+# size: the median frame time with about 250 items in the play area, the time from start to the
+# first drawn frame, and the peak resident memory of a 60-second session of that level.
+# Build in Release first:
+#   cmake --preset release && cmake --build --preset release --target trinket
+#   scripts/measure-level.sh [path/to/trinket] [runs]
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")/.." && pwd)
+exe=${1:-$here/build/release/trinket}
+runs=${2:-5}
+[ -x "$exe" ] || { echo "no game program at $exe (build it in Release first)" >&2; exit 2; }
+command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb=
+cleanup() {
+    [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own unless one is given; software drawing either way.
+if [ -z "${DISPLAY:-}" ]; then
+    n=120
+    while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+    Xvfb ":$n" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+fi
+export LIBGL_ALWAYS_SOFTWARE=1
+
+# The content with a first level of 252 items (items come in threes, so 250 exactly cannot be):
+# 18 objective items, 231 in groups, 3 specials.
+cp -r "$here/content" "$work/content"
+big='{"levelNum":"250","secondsLevel":100000,"secondsFor3Stars":60,"seconsFor2Stars":30,"levelType":0,
+ "levelObjectives":[{"levelItem":"apple","levelItemQty":2,"change":false},{"levelItem":"die","levelItemQty":2,"change":false},
+  {"levelItem":"gift","levelItemQty":2,"change":false}],
+ "levelItemGroups":[{"levelItem":"marble","levelItemQty":13,"change":false},{"levelItem":"crate","levelItemQty":13,"change":false},
+  {"levelItem":"sponge","levelItemQty":13,"change":false},{"levelItem":"phone","levelItemQty":13,"change":false},
+  {"levelItem":"cushion","levelItemQty":13,"change":false},{"levelItem":"soda can","levelItemQty":12,"change":false}],
+ "levelLetters":[],"specialItems":[{"levelItem":"golden egg","levelItemQty":3,"change":false}]}'
+{ printf '[%s,' "$big"; tail -c +2 "$here/content/levels.json" | sed '1s/^[[:space:]]*//'; } > "$work/content/levels.json"
+export TRINKET_CONTENT_DIR="$work/content"
+
+# Past the first level's two tutorial pages, then the pile comes to rest.
+cat > "$work/script.txt" <<'SCRIPT'
+{"cmd":"wait","seconds":1}
+{"cmd":"press","button":"TutorialCanvas/TutorialLevel1/TutButton1"}
+{"cmd":"wait","seconds":1}
+{"cmd":"press","button":"TutorialCanvas/TutorialLevel1/TutButton1"}
+{"cmd":"wait","seconds":8}
+SCRIPT
+
+k=0
+# run FRAMES [script]: prints "<nanoseconds> <peak kB>"
+run() {
+    k=$((k + 1))
+    local args=(--screenshot "$work/shot.png" --frames "$1" --screen 540x960 --scene 2-GameLevel --seed 7
+                --data-dir "$work/data$k")
+    [ $# -gt 1 ] && args+=(--script "$2")
+    local t0 t1
+    t0=$(date +%s%N)
+    /usr/bin/time -f %M -o "$work/rss" "$exe" "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
+    t1=$(date +%s%N)
+    echo "$((t1 - t0)) $(cat "$work/rss")"
+}
+median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
+
+few=30
+many=330
+frame=$(for _ in $(seq "$runs"); do
+    a=$(run $few "$work/script.txt" | cut -d' ' -f1)
+    b=$(run $many "$work/script.txt" | cut -d' ' -f1)
+    echo $(((b - a) / (many - few)))
+done | median)
+first=$(for _ in $(seq "$runs"); do run 1 | cut -d' ' -f1; done | median)
+rssRuns=$(( runs < 3 ? runs : 3 ))
+rss=$(for _ in $(seq "$rssRuns"); do run 3600 "$work/script.txt" | cut -d' ' -f2; done | median)
+
+echo "cores: $(nproc); renderer: $(grep -o 'drawing with .*' "$work/log" | head -1)"
+awk -v ns="$frame" 'BEGIN {printf "median frame time, 252 items: %.2f ms (%.0f fps)\n", ns / 1e6, 1e9 / ns}'
+awk -v ns="$first" 'BEGIN {printf "start to the first drawn frame of the level scene: %.0f ms\n", ns / 1e6}'
+awk -v kb="$rss" 'BEGIN {printf "peak resident memory, 60-second session: %.1f MB\n", kb / 1024}'
+echo "(median of $runs runs; memory of $rssRuns)"
