@@ -512,6 +512,8 @@ Routine GameManager::MergeSpecialItem(ItemRef item) {
     if (match3ExplosionVFX && specialItem)
         engine::Instantiate(match3ExplosionVFX, specialItem->transform()->position(), engine::Quaternion::identity());
     PlaySound("star");
+    // The hammer can be the last item of a combo level's play area; no merge follows to test it.
+    WinCondition();
 }
 
 void GameManager::CheckForObjectives(GameObject* item) {

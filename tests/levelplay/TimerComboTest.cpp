@@ -217,3 +217,28 @@ TEST_F(LevelPlayTest, ComboLevelIsWonWhenThePlayAreaIsEmpty) {
     EXPECT_EQ(save->dadesLocals.actualLevel, 13);
     EXPECT_TRUE(HasEvent("Complete", "combo", "11"));
 }
+
+// The hammer may be the last item left: collecting it empties the play area and wins, though no
+// merge follows.
+TEST_F(LevelPlayTest, HammerPickedLastWinsAComboLevel) {
+    Record(21);
+    Level L = Combo(1);
+    L.levelItemGroups.resize(1);
+    Build(L, 864, 1920);  // three marbles and, from level 20 on, the hammer
+    Settle();
+    ASSERT_EQ(gm->itemsInCurrentLevel.size(), 4u);
+    for (int k = 0; k < 3; ++k) Pick("marble");
+    Wait(0.5);
+    ASSERT_EQ(gm->itemsInCurrentLevel.size(), 1u);
+    GameObject* hammer = gm->itemsInCurrentLevel[0].raw();
+    ASSERT_TRUE(hammer->CompareTag("Hammer"));
+    EXPECT_FALSE(VornBase::MenuManager::instance->isWinning);
+    Tap(hammer);
+    EXPECT_FALSE(gm->saved);  // the win test waits for the hammer to be collected
+    Wait(0.32);
+    EXPECT_TRUE(gm->saved);
+    EXPECT_TRUE(VornBase::MenuManager::instance->isWinning);
+    EXPECT_EQ(save->dadesLocals.actualLevel, 22);
+    EXPECT_EQ(save->dadesLocals.totalHammers, 1);
+    EXPECT_TRUE(HasEvent("Complete", "combo", "20"));
+}
