@@ -30,7 +30,8 @@ struct HttpResponse {
 
 using HttpCallback = std::function<void(const HttpResponse&)>;
 
-// What a routine waits on: `co_await WaitUntil{[op] { return op->isDone; }};`
+// What a routine waits on, kept in a named local (g++ 12 mishandles a capturing lambda inside a
+// temporary awaitable): `const WaitUntil answered{[op] { return op->isDone; }}; co_await answered;`
 struct HttpOperation {
     bool isDone = false;
     HttpResponse response;
