@@ -7,6 +7,10 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+namespace engine {
+class MeshRenderer;
+}
+
 namespace VornBase {
 
 class ItemId : public engine::Component {
@@ -29,6 +33,9 @@ public:
 
     void Update() override;
     std::string TypeName() const override { return "VornBase.ItemId"; }
+
+private:
+    engine::Ref<engine::MeshRenderer> renderer_;
 };
 
 }  // namespace VornBase
