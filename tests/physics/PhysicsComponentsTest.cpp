@@ -6,6 +6,8 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConeCollider.h"
+#include "engine/physics/CylinderCollider.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/PhysicsSystem.h"
@@ -274,6 +276,18 @@ TEST(PhysicsComponents, EveryColliderKindRestsOnTheFloor) {
              c->radius = 0.2f;
              c->height = 1;
              c->direction = 2;
+             return c;
+         }},
+        {"cylinder on its end", 0.35f, [](GameObject* g) -> Collider* {
+             auto* c = g->AddComponent<CylinderCollider>();
+             c->radius = 0.4f;
+             c->height = 0.7f;
+             return c;
+         }},
+        {"cone on its base", 0.3f, [](GameObject* g) -> Collider* {
+             auto* c = g->AddComponent<ConeCollider>();
+             c->radius = 0.4f;
+             c->height = 0.6f;
              return c;
          }},
         {"mesh", 0.25f, [](GameObject* g) -> Collider* {
