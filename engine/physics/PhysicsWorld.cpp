@@ -160,6 +160,60 @@ ShapeDesc ShapeDesc::Compound(std::vector<ShapeDesc> children, Vector3 center) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Resting pairs. One pick wakes a whole pile (it is one island) for a second or so, though nearly
+// every item in it lies still. A pair of bodies that both lie still keeps its contacts, moved along
+// with the bodies, and is tested afresh only every STILL_PAIR_PERIOD steps; everything else is
+// tested every step as usual.
+
+namespace {
+
+constexpr unsigned STILL_PAIR_PERIOD = 4;
+// Below these a body drifts about 3 mm at most between two fresh tests.
+constexpr float STILL_SPEED = 0.05f;  // metres per second
+constexpr float STILL_SPIN = 0.1f;    // radians per second
+
+// Counts the steps; a body's user index 3 holds the step it was last placed or rebuilt at.
+struct PileDispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    unsigned step = 0;
+    btManifoldArray scratch;
+
+    bool Still(const btCollisionObject* o) const {
+        if (step - unsigned(o->getUserIndex3()) < STILL_PAIR_PERIOD) return false;
+        if (o->isStaticObject()) return true;
+        if (o->isKinematicObject()) return false;
+        // A stale contact on a ball or a capsule turns with it and rolls it: those are always
+        // tested afresh.
+        const int shape = o->getCollisionShape()->getShapeType();
+        if (shape == SPHERE_SHAPE_PROXYTYPE || shape == CAPSULE_SHAPE_PROXYTYPE) return false;
+        const btRigidBody* rb = btRigidBody::upcast(o);
+        return rb && rb->getLinearVelocity().length2() < STILL_SPEED * STILL_SPEED &&
+               rb->getAngularVelocity().length2() < STILL_SPIN * STILL_SPIN;
+    }
+
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto& self = static_cast<PileDispatcher&>(d);
+        auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        // Pairs take their fresh test on different steps, so the work is spread evenly.
+        const unsigned phase = unsigned(pair.m_pProxy0->m_uniqueId + pair.m_pProxy1->m_uniqueId) + self.step;
+        if (!pair.m_algorithm || phase % STILL_PAIR_PERIOD == 0 || !self.Still(a) || !self.Still(b) ||
+            !d.needsCollision(a, b)) {
+            defaultNearCallback(pair, d, info);
+            return;
+        }
+        self.scratch.resize(0);
+        pair.m_algorithm->getAllContactManifolds(self.scratch);
+        for (int i = 0; i < self.scratch.size(); ++i) {
+            btPersistentManifold* m = self.scratch[i];
+            m->refreshContactPoints(m->getBody0()->getWorldTransform(), m->getBody1()->getWorldTransform());
+        }
+    }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
 
 struct PhysicsWorld::Impl {
     struct ShapeRec {
@@ -198,16 +252,24 @@ struct PhysicsWorld::Impl {
     BodyId nextId = 1;
 
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    PileDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
     std::vector<BodyId> moves;
+    struct Move {
+        Body* body;
+        btTransform from, to;
+    };
+    std::vector<Move> stepMoves;
 
     Impl(float step, int maxSteps) : fixedStep(step), maxSubSteps(maxSteps) {
         world.setGravity(btVector3(0, -9.81f, 0));
+        dispatcher.setNearCallback(&PileDispatcher::NearCallback);
+        // Bullet keeps this one setting for the whole process; every world wants the same.
+        gDeactivationTime = SLEEP_DELAY;
     }
 
     ~Impl() {
@@ -311,6 +373,7 @@ struct PhysicsWorld::Impl {
     }
 
     void AddToWorld(Body& b) {
+        Placed(b);
         world.addRigidBody(b.rb.get(), FilterGroup(b), FilterMask(b));
         b.inWorld = true;
     }
@@ -412,12 +475,17 @@ struct PhysicsWorld::Impl {
         }
         b.touchesNothing = on.empty();
         b.rb->setCollisionShape(root);
+        Placed(b);
         ApplyMass(b);
         if (wasIn) AddToWorld(b);
         b.rb->activate(false);
     }
 
+    // The body's contacts must be found afresh for a while.
+    void Placed(Body& b) { b.rb->setUserIndex3(int(dispatcher.step)); }
+
     void Teleport(Body& b, const btTransform& t) {
+        Placed(b);
         WakeTouching(b);
         b.rb->setWorldTransform(t);
         b.rb->setInterpolationWorldTransform(t);  // no made-up velocity from the jump
@@ -448,6 +516,10 @@ void PhysicsWorld::SetGravity(Vector3 g) {
 Vector3 PhysicsWorld::Gravity() const { return FromBt(impl_->world.getGravity()); }
 float PhysicsWorld::FixedStep() const { return impl_->fixedStep; }
 
+void PhysicsWorld::SetFixedStep(float step) {
+    if (step > 0 && std::isfinite(step)) impl_->fixedStep = step;
+}
+
 int PhysicsWorld::Simulate(float dt) {
     Impl& w = *impl_;
     if (!(dt > 0) || !std::isfinite(dt)) return 0;
@@ -461,11 +533,8 @@ int PhysicsWorld::Simulate(float dt) {
     }
     if (steps == 0) return 0;
 
-    struct Move {
-        Impl::Body* body;
-        btTransform from, to;
-    };
-    std::vector<Move> moves;
+    auto& moves = w.stepMoves;  // kept between calls: no allocation per frame
+    moves.clear();
     for (BodyId id : w.moves) {
         Impl::Body* b = w.Find(id);
         if (b && b->moving && b->inWorld) moves.push_back({b, b->rb->getWorldTransform(), b->moveTo});
@@ -483,6 +552,7 @@ int PhysicsWorld::Simulate(float dt) {
             m.body->rb->setWorldTransform(pose);
         }
         w.world.stepSimulation(w.fixedStep, 0, w.fixedStep);
+        ++w.dispatcher.step;
     }
     return steps;
 }
@@ -507,12 +577,14 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     info.m_restitution = desc.restitution;
     info.m_linearDamping = std::clamp(desc.linearDamping, 0.0f, 1.0f);
     info.m_angularDamping = std::clamp(desc.angularDamping, 0.0f, 1.0f);
-    // Lower than this and a pile of items jitters awake for ever; higher and items freeze mid-slide.
-    info.m_linearSleepingThreshold = 0.4f;
-    info.m_angularSleepingThreshold = 0.5f;
+    // A pile thrown up by the shuffle settles within about a second with these; lower and it
+    // jitters awake far longer, much higher and items would freeze mid-slide.
+    info.m_linearSleepingThreshold = 0.5f;
+    info.m_angularSleepingThreshold = 0.6f;
     b->rb = std::make_unique<btRigidBody>(info);
     b->built.push_back(std::move(empty));
     b->rb->setUserIndex(int(b->id));
+    w.Placed(*b);
     b->rb->setUserIndex2(b->layer);
     w.ApplyMass(*b);
     w.AddToWorld(*b);

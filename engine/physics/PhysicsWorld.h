@@ -80,6 +80,8 @@ public:
     static constexpr std::uint32_t ALL_LAYERS = 0xFFFFFFFFu;
     static constexpr std::uint32_t DEFAULT_RAYCAST_LAYERS = ~(1u << IGNORE_RAYCAST_LAYER);
     static constexpr float MIN_MASS = 1e-7f;
+    // Seconds a body (and everything touching it) must lie still before it sleeps.
+    static constexpr float SLEEP_DELAY = 1.0f;
 
     explicit PhysicsWorld(float fixedStep = DEFAULT_FIXED_STEP, int maxSubSteps = DEFAULT_MAX_SUBSTEPS);
     ~PhysicsWorld();
@@ -89,6 +91,9 @@ public:
     void SetGravity(Vector3 g);
     Vector3 Gravity() const;
     float FixedStep() const;
+    // A longer step is cheaper; fast thin bodies then lean more on their swept-sphere safety net.
+    // Ignored unless positive and finite.
+    void SetFixedStep(float step);
 
     // Advances by dt seconds in fixed steps; time short of a step is carried to the next call.
     // Returns the number of steps taken.

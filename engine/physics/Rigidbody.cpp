@@ -45,7 +45,8 @@ void Rigidbody::AddForce(Vector3 force, ForceMode mode) {
         // No body yet (the object is still being built): keep the effect for its first step.
         if (isKinematic) return;
         float m = std::max(mass, PhysicsWorld::MIN_MASS);
-        float step = PhysicsWorld::DEFAULT_FIXED_STEP;
+        PhysicsSystem* s = PhysicsSystem::Find();
+        float step = s ? s->world().FixedStep() : PhysicsWorld::DEFAULT_FIXED_STEP;
         switch (mode) {
             case ForceMode::Force: pendingVelocity_ += force * (step / m); break;
             case ForceMode::Acceleration: pendingVelocity_ += force * step; break;

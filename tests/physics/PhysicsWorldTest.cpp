@@ -250,6 +250,41 @@ TEST(PhysicsWorld, RemovingASupportWakesWhatRestsOnIt) {
     }
 }
 
+// A pick wakes a whole pile though nearly all of it lies still: kept awake, a stack must neither
+// sink nor creep, must catch what lands on it, and must push out what is put into it.
+TEST(PhysicsWorld, StackKeptAwakeHoldsCatchesAndPushesOut) {
+    PhysicsWorld w;
+    AddFloor(w);
+    BodyId low = AddDynamic(w, ShapeDesc::Box({0.5f, 0.5f, 0.5f}), {0, 0.5f, 0});
+    BodyId mid = AddDynamic(w, ShapeDesc::Cylinder(0.4f, 0.6f), {0, 1.3f, 0});
+    BodyId ball = AddDynamic(w, ShapeDesc::Sphere(0.3f), {-0.85f, 0.3f, 0});
+    BodyId side = AddDynamic(w, ShapeDesc::Box({0.3f, 0.3f, 0.3f}), {0.85f, 0.3f, 0});
+    const BodyId all[] = {low, mid, ball, side};
+    auto awake = [&](float seconds) {
+        for (int i = 0, n = int(std::lround(seconds / FRAME)); i < n; ++i) {
+            for (BodyId b : all) w.WakeUp(b);
+            w.Simulate(FRAME);
+        }
+    };
+    awake(2.0f);
+    const Vector3 rest[] = {w.Position(low), w.Position(mid), w.Position(ball), w.Position(side)};
+    EXPECT_NEAR(rest[1].y, 1.3f, 0.03f);
+    awake(20.0f);  // a player picking without a break keeps a pile awake that long
+    for (int i = 0; i < 4; ++i) EXPECT_LT(Vector3::Distance(w.Position(all[i]), rest[i]), 0.01f) << "body " << i;
+
+    BodyId drop = AddDynamic(w, ShapeDesc::Box({0.2f, 0.2f, 0.2f}), {0.85f, 2.5f, 0});
+    awake(2.0f);
+    EXPECT_NEAR(w.Position(drop).y, 0.8f, 0.03f) << "lands on the side box";
+
+    // A quarter sunk into the low box's side: the two are pushed apart at once.
+    w.SetTransform(side, {0.65f, 0.3f, 0}, {});
+    auto gap = [&] { return w.Position(side).x - w.Position(low).x - 0.8f; };
+    awake(0.1f);
+    EXPECT_GT(gap(), -0.05f);
+    awake(0.5f);
+    EXPECT_GT(gap(), -0.01f);
+}
+
 TEST(PhysicsWorld, RayCastReportsTheNearestHit) {
     PhysicsWorld w;
     BodyId farBox = AddStatic(w, ShapeDesc::Box({0.5f, 0.5f, 0.5f}), {0, 0, 10});
@@ -359,10 +394,13 @@ TEST(PhysicsWorld, UnusableShapesAreRefusedAndUnknownBodiesIgnored) {
     EXPECT_EQ(w.BodyCount(), 1u);
 }
 
-TEST(PhysicsWorld, TwoHundredFiftyItemsSettleInAWalledBoxWithoutTunnelling) {
+class PlayBoxTest : public ::testing::TestWithParam<float> {};
+
+// At the default step and at the level's longer one.
+TEST_P(PlayBoxTest, TwoHundredFiftyItemsSettleInAWalledBoxWithoutTunnelling) {
     // The play box: floor top at y = -3, walls around the spawn volume.
     const float floorTop = -3, minX = -2.6f, maxX = 2.6f, minZ = -1.6f, maxZ = 4.1f;
-    PhysicsWorld w;
+    PhysicsWorld w(GetParam());
     AddStatic(w, ShapeDesc::Box({4, 0.5f, 4}), {0, floorTop - 0.5f, 1.25f});
     AddStatic(w, ShapeDesc::Box({0.5f, 4, 4}), {minX - 0.5f, 0, 1.25f});
     AddStatic(w, ShapeDesc::Box({0.5f, 4, 4}), {maxX + 0.5f, 0, 1.25f});
@@ -398,3 +436,5 @@ TEST(PhysicsWorld, TwoHundredFiftyItemsSettleInAWalledBoxWithoutTunnelling) {
     }
     EXPECT_GE(still, 245);
 }
+
+INSTANTIATE_TEST_SUITE_P(Steps, PlayBoxTest, ::testing::Values(PhysicsWorld::DEFAULT_FIXED_STEP, 1.0f / 60.0f));
