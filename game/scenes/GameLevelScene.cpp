@@ -14,6 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Transform.h"
 #include "engine/physics/BoxCollider.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UI.h"
 #include "game/boosters/TutorialsMngGameplay.h"
@@ -237,6 +238,7 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     // The item under the finger gets its outline before the bar's layout runs in the same frame.
     GameObject::Create("OutlineSelection")->AddComponent<OutlineSelection>();
 
+    if (auto* physics = engine::PhysicsSystem::Get()) physics->world().SetFixedStep(GameLevelScene::PHYSICS_STEP);
     // Play area: floor and four walls around the spawn box. Each hangs off a border point that the
     // borders manager moves for the screen's shape before the items fall; the offsets below put
     // the walls' inner faces just inside the screen's edges, under the cards and above the bar.

@@ -62,6 +62,9 @@ public:
     static constexpr float BAR_Z = -6.4f;
     static constexpr float SLOT_SPACING = 0.95f;
     static constexpr float COMBO_BAR_SECONDS = 4.0f;
+    // The pile steps at 60 Hz: half the cost of the engine's default, and nothing falls or is
+    // thrown fast enough to pass through the floor, a wall or another item.
+    static constexpr float PHYSICS_STEP = 1.0f / 60.0f;
     static constexpr float BOOSTER_ROW_Y = 95.0f;  // canvas height of the booster buttons' centres
 
     // Inner face of the side walls for a screen of width/height ratio r: just inside the screen's

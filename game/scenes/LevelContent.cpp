@@ -1,6 +1,7 @@
 #include "game/scenes/LevelContent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -9,7 +10,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/ConeCollider.h"
+#include "engine/physics/CylinderCollider.h"
 #include "engine/physics/MeshCollider.h"
+#include "engine/physics/SphereCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/storage/Paths.h"
 #include "engine/ui/UI.h"
@@ -87,6 +93,55 @@ std::vector<engine::Vector3> SimplifiedHull(const std::vector<engine::Vector3>& 
     return out;
 }
 
+// Shapes whose outline a primitive follows closely get that primitive: a pile of them costs a
+// fraction of a pile of hulls. The rest keep the simplified hull of their mesh.
+engine::Collider* AddItemCollider(GameObject* go, const std::string& shape, const engine::MeshData& mesh) {
+    engine::Vector3 lo, hi;
+    mesh.BoundsOf(lo, hi);
+    engine::Vector3 size = hi - lo;
+    engine::Vector3 center = (hi + lo) * 0.5f;
+    // Rounding noise would make a compound of a centred shape.
+    for (float* c : {&center.x, &center.y, &center.z})
+        if (std::fabs(*c) < 1e-3f) *c = 0;
+    const float round = 0.5f * std::max(size.x, size.z);
+    if (shape == "sphere") {
+        auto* c = go->AddComponent<engine::SphereCollider>();
+        c->radius = 0.5f * std::max(size.x, std::max(size.y, size.z));
+        c->center = center;
+        return c;
+    }
+    if (shape == "box" || shape == "roundedbox" || shape == "letter") {
+        auto* c = go->AddComponent<engine::BoxCollider>();
+        c->size = size;
+        c->center = center;
+        return c;
+    }
+    if (shape == "cylinder" || shape == "torus" || shape == "donut") {
+        auto* c = go->AddComponent<engine::CylinderCollider>();
+        c->radius = round;
+        c->height = size.y;
+        c->center = center;
+        return c;
+    }
+    if (shape == "capsule" || shape == "egg") {
+        auto* c = go->AddComponent<engine::CapsuleCollider>();
+        c->radius = round;
+        c->height = std::max(size.y, 2 * round);
+        c->center = center;
+        return c;
+    }
+    if (shape == "cone") {
+        auto* c = go->AddComponent<engine::ConeCollider>();
+        c->radius = round;
+        c->height = size.y;
+        c->center = center;
+        return c;
+    }
+    auto* c = go->AddComponent<engine::MeshCollider>();
+    c->points = SimplifiedHull(mesh.hull);
+    return c;
+}
+
 Level::LevelType TypeOf(int t) {
     if (t == LevelData::LETTERS) return Level::LevelType::letters;
     if (t == LevelData::COMBO) return Level::LevelType::combo;
@@ -151,8 +206,7 @@ GameObject* LevelContent::BuildItemTemplate(const ItemTemplateData& d, GameObjec
     auto* renderer = go->AddComponent<engine::MeshRenderer>();
     renderer->mesh = mesh;
     renderer->meshKey = id->propImage;
-    auto* collider = go->AddComponent<engine::MeshCollider>();
-    collider->points = SimplifiedHull(mesh->hull);
+    auto* collider = AddItemCollider(go, d.shape, *mesh);
     // Copies can be tapped only once DelayCollider switches the shape on.
     collider->SetEnabled(false);
     return go;

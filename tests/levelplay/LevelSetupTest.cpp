@@ -1,9 +1,14 @@
 // Level set-up: what is spawned for a level and a screen, the letter row, booster buttons and
 // counts, the eraser tutorial's bar, and the content checks that stop play.
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 #include "LevelPlayFixture.h"
+#include "engine/assets/MeshRenderer.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/Physics.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/ui/UI.h"
 
 using namespace leveltest;
@@ -99,6 +104,90 @@ TEST_F(LevelPlayTest, SettledItemsLieOnTheFloorBetweenTheWalls) {
         EXPECT_LT(std::fabs(p.x), wall) << p;
         EXPECT_GT(p.z, VornBase::GameLevelScene::BOTTOM_WALL_Z) << p;
         EXPECT_LT(p.z, VornBase::GameLevelScene::TOP_WALL_Z) << p;
+    }
+}
+
+// Every kind of item shape in one pile: it lands between the walls and falls asleep, a shuffle
+// throws nothing out and the pile is asleep again soon after, and a ray through each item from
+// the camera hits that item's own shape.
+TEST_F(LevelPlayTest, PileOfEveryShapeSettlesSurvivesAShuffleAndIsTappable) {
+    std::vector<std::pair<std::string, int>> groups;
+    std::vector<std::string> shapes;
+    for (const auto& d : VornBase::LevelContent::Items())
+        if (d.tag != "Hammer" && std::find(shapes.begin(), shapes.end(), d.shape) == shapes.end()) {
+            shapes.push_back(d.shape);
+            groups.push_back({d.name, 1});
+        }
+    Build(Normal({}, groups));
+    const float wall = VornBase::GameLevelScene::WallX(engine::Screen::Aspect());
+    auto inside = [&] {
+        for (auto& r : gm->itemsInCurrentLevel) {
+            engine::Vector3 p = r->transform()->position();
+            EXPECT_GT(p.y, VornBase::GameLevelScene::FLOOR_Y) << r->name << " " << p;
+            EXPECT_LT(std::fabs(p.x), wall) << r->name << " " << p;
+            EXPECT_GT(p.z, VornBase::GameLevelScene::BOTTOM_WALL_Z) << r->name << " " << p;
+            EXPECT_LT(p.z, VornBase::GameLevelScene::TOP_WALL_Z) << r->name << " " << p;
+        }
+    };
+    // Seconds until the whole pile sleeps, or `limit` when it is still moving then.
+    auto secondsToSleep = [&](double limit) {
+        const double t0 = engine::Time::time;
+        auto asleep = [&] {
+            return std::all_of(gm->itemsInCurrentLevel.begin(), gm->itemsInCurrentLevel.end(),
+                               [](auto& r) { return r->template GetComponent<engine::Rigidbody>()->IsSleeping(); });
+        };
+        do eng->Step();
+        while (!asleep() && engine::Time::time - t0 < limit);
+        return engine::Time::time - t0;
+    };
+    // The items fall for half a second with no shape, then land all at once on one another.
+    EXPECT_LT(secondsToSleep(12), 10);
+    inside();
+    gm->ShufflePowerup(true);
+    const double afterShuffle = secondsToSleep(8);
+    EXPECT_GT(afterShuffle, 0.5) << "the push woke the pile";
+    EXPECT_LT(afterShuffle, 5);
+    inside();
+
+    for (auto& r : gm->itemsInCurrentLevel) {
+        GameObject* item = r.raw();
+        const engine::Vector3 at = item->transform()->position();
+        const engine::Quaternion turn = item->transform()->rotation();
+        item->transform()->SetPosition({at.x, 1.5f, at.z});  // clear of the pile
+        engine::Vector3 screen = refs.camera->WorldToScreenPoint(item->transform()->position());
+        EXPECT_EQ(engine::PhysicsSystem::Get()->ObjectAtScreenPoint({screen.x, screen.y}), item) << item->name;
+        item->transform()->SetPositionAndRotation(at, turn);
+    }
+}
+
+// Along each axis through its centre, an item's shape reaches no further than its mesh; the
+// primitive shapes reach the mesh's bounds (a cone only at its base and tip).
+TEST_F(LevelPlayTest, EveryItemsShapeFitsItsMesh) {
+    Build(Normal({{"apple", 1}}, {{"marble", 1}}));
+    const engine::Vector3 axes[] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+    const std::vector<std::string> filling{"sphere", "box", "roundedbox", "letter", "cylinder", "torus",
+                                           "donut", "capsule", "egg"};
+    float x = 100;  // far from the play area and from one another
+    for (const auto& d : VornBase::LevelContent::Items()) {
+        SCOPED_TRACE(d.name + " (" + d.shape + ")");
+        GameObject* item = engine::Instantiate(VornBase::LevelContent::TemplateById(d.id), {x += 10, 0, 0},
+                                               engine::Quaternion::identity());
+        item->GetComponent<engine::Rigidbody>()->isKinematic = true;
+        item->GetComponent<engine::Collider>()->SetEnabled(true);
+        engine::Vector3 lo, hi;
+        item->GetComponent<engine::MeshRenderer>()->mesh->BoundsOf(lo, hi);
+        eng->Step();
+        const engine::Vector3 centre = item->transform()->position();
+        for (const auto& axis : axes) {
+            const float bound = engine::Vector3::Dot(axis, engine::Vector3::Dot(axis, hi) > 0 ? hi : lo);
+            engine::RaycastHit hit;
+            ASSERT_TRUE(engine::Physics::Raycast(centre + axis * 4, -axis, hit, 4)) << axis;
+            const float reach = 4 - hit.distance;
+            EXPECT_LT(reach, bound + 0.03f) << axis;
+            const bool cone = d.shape == "cone";
+            if (std::find(filling.begin(), filling.end(), d.shape) != filling.end() || (cone && axis.y != 0))
+                EXPECT_GT(reach, bound - 0.03f) << axis;
+        }
     }
 }
 
