@@ -274,6 +274,11 @@ void PhysicsSystem::Attach(Collider& c, Rigidbody* owner) {
 
 void PhysicsSystem::SyncCollider(Collider& c) {
     Rigidbody* owner = nullptr;
+    // A body on the collider's own object is the one the walk below would find first; most
+    // colliders have one, and the walk's component look-ups cost more than the rest of the sync.
+    if (Rigidbody* own = c.owner_ ? c.owner_.raw() : nullptr;
+        own && own->gameObject() == c.gameObject() && own->isActiveAndEnabled() && Prepare(own))
+        owner = own;
     for (Transform* t = c.transform(); t && !owner; t = t->parent())
         if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled() && Prepare(rb))
             owner = rb;
@@ -330,13 +335,11 @@ void PhysicsSystem::SyncCollider(Collider& c) {
 void PhysicsSystem::SyncTransforms() {
     std::erase_if(rigidbodies_, [](auto& r) { return !r; });
     std::erase_if(colliders_, [](auto& r) { return !r; });
-    // Index loops over copies: a sync never adds components, but stays safe if one does.
-    auto rbs = rigidbodies_;
-    for (auto& r : rbs)
-        if (r) PushRigidbody(*r.raw());
-    auto cols = colliders_;
-    for (auto& c : cols)
-        if (c) SyncCollider(*c.raw());
+    // Index loops: a sync never adds or removes components, but stays safe if one adds some.
+    for (size_t i = 0; i < rigidbodies_.size(); ++i)
+        if (Rigidbody* r = rigidbodies_[i] ? rigidbodies_[i].raw() : nullptr) PushRigidbody(*r);
+    for (size_t i = 0; i < colliders_.size(); ++i)
+        if (Collider* c = colliders_[i] ? colliders_[i].raw() : nullptr) SyncCollider(*c);
 }
 
 void PhysicsSystem::OnPhysics(float dt) {

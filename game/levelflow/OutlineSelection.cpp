@@ -46,26 +46,26 @@ void OutlineSelection::Update() {
 
     engine::InputSystem& input = engine::Engine::Get().input();
     const engine::Vector2 pointer = input.mousePosition();
-    const bool overUi = input.uiRaycaster && input.uiRaycaster(pointer);
     engine::Camera* cam = engine::Camera::main();
-    if (!overUi && cam) {
-        engine::RaycastHit hit;
-        if (engine::Physics::Raycast(cam->ScreenPointToRay(pointer), hit)) {
-            engine::GameObject* go = HitObject(hit);
+    engine::RaycastHit hit;
+    if (cam && engine::Physics::Raycast(cam->ScreenPointToRay(pointer), hit)) {
+        engine::GameObject* go = HitObject(hit);
+        const bool outline = go && IsCollectable(go) && !selection.Is(go);
+        // A pointer over the UI outlines nothing. The UI test walks the whole canvas, so it is
+        // asked only when there is an outline to withhold; any other hit outlines nothing anyway.
+        if (!outline || !(input.uiRaycaster && input.uiRaycaster(pointer))) {
             raycastHit = go;
-            highlight = go;
-            if (go && IsCollectable(go) && !selection.Is(go)) {
-                if (auto* outline = go->GetComponent<engine::MeshOutline>()) {
+            highlight = outline ? go : nullptr;
+            if (outline) {
+                if (auto* o = go->GetComponent<engine::MeshOutline>()) {
                     SetUniformScale(go, HighlightScale());
-                    outline->SetEnabled(true);
+                    o->SetEnabled(true);
                 } else {
-                    outline = go->AddComponent<engine::MeshOutline>();
-                    outline->SetEnabled(true);
-                    outline->OutlineColor = engine::Color{1, 1, 1, 1};
-                    outline->OutlineWidth = OUTLINE_WIDTH;
+                    o = go->AddComponent<engine::MeshOutline>();
+                    o->SetEnabled(true);
+                    o->OutlineColor = engine::Color{1, 1, 1, 1};
+                    o->OutlineWidth = OUTLINE_WIDTH;
                 }
-            } else {
-                highlight = nullptr;
             }
         }
     }
