@@ -1,9 +1,12 @@
-// The level scene's costs: one frame of a full level (250 settled items in the play area, six in
-// the bar with a triple merging, physics included), building the scene for the largest authored
-// level, and the memory a long headless run of that level holds.
+// The level scene's costs: one frame of a full level (250 items in the play area, at rest, awake
+// or shuffled, six in the bar with a triple merging, physics included), building the scene for the
+// largest authored level, and the memory a long headless run of that level holds.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -71,6 +74,9 @@ void IntoBar(GameManager& gm, engine::GameObject* item) {
     item->GetComponent<engine::Collider>()->SetEnabled(false);
 }
 
+// Frames between two shuffles in the shuffle case: the booster's 3 s wait, and a little.
+constexpr int SHUFFLE_ROUND = 187;
+
 // 253 items spawned; three of different kinds go into the bar, leaving 250 in the play area.
 Level FullLevel() {
     auto t = [](const char* n) { return LevelContent::Template(n); };
@@ -125,12 +131,30 @@ static void BM_LevelFrameFullPlayAreaWithMerge(benchmark::State& state) {
     };
     // At rest the pile sleeps; picks wake the items around them for a few seconds.
     eng.StepSeconds(5.0);
-    const bool awake = state.range(0) == 1;
+    const int mode = int(state.range(0));
     arm();
+    int frame = 0, settledFrames = 0, settles = 0;
+    bool asleep = true;
+    double slowest = 0;
     for (auto _ : state) {
-        if (awake)
+        auto start = std::chrono::steady_clock::now();
+        if (mode == 1)
             for (auto& r : gm.itemsInCurrentLevel) r->GetComponent<engine::Rigidbody>()->WakeUp();
+        const int inRound = frame++ % SHUFFLE_ROUND;
+        if (mode == 2 && inRound == 0) {
+            gm.ShufflePowerup(true);
+            asleep = false;
+        }
         eng.Step();
+        // When the pile is asleep again after the push, to a tenth of a second.
+        if (mode == 2 && !asleep && inRound % 6 == 5 &&
+            std::all_of(gm.itemsInCurrentLevel.begin(), gm.itemsInCurrentLevel.end(),
+                        [](auto& r) { return r->template GetComponent<engine::Rigidbody>()->IsSleeping(); })) {
+            asleep = true;
+            settledFrames += inRound + 1;
+            ++settles;
+        }
+        slowest = std::max(slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (!gm.isMerging) {
             state.PauseTiming();
             arm();
@@ -140,11 +164,20 @@ static void BM_LevelFrameFullPlayAreaWithMerge(benchmark::State& state) {
     int sleeping = 0;
     for (auto& r : gm.itemsInCurrentLevel) sleeping += r->GetComponent<engine::Rigidbody>()->IsSleeping();
     state.counters["sleeping"] = sleeping;
+    state.counters["slowestMs"] = slowest;
+    if (mode == 2) {
+        // Seconds from a push until the pile sleeps, over the rounds where it did; and how many did.
+        state.counters["settleS"] = settles ? settledFrames * double(engine::Engine::DEFAULT_FRAME) / settles : -1.0;
+        state.counters["settledRounds"] = settles;
+    }
     state.counters["playArea"] = double(gm.itemsInCurrentLevel.size());
     state.counters["bar"] = double(gm.tileBar.size());
 }
-// Arg 0: the pile at rest; arg 1: every item of the pile awake (just after a shuffle or a pick).
+// Arg 0: the pile at rest. Arg 1: every item of the pile kept awake, as one pick leaves the whole
+// pile for a second or so. Arg 2: the shuffle's push as often as its wait allows, the pile
+// thrown up, landing and falling asleep again, timed over whole rounds.
 BENCHMARK(BM_LevelFrameFullPlayAreaWithMerge)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameFullPlayAreaWithMerge)->Arg(2)->Iterations(3 * SHUFFLE_ROUND)->Unit(benchmark::kMicrosecond);
 
 static void BM_BuildLevelSceneLargestAuthored(benchmark::State& state) {
     Prepare();
