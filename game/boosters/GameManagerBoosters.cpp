@@ -267,6 +267,9 @@ void GameManager::EraserPowerup(bool tutorialActive) {
         // Back in the play area: no slot pulls it any more.
         if (auto* id = copy->GetComponent<ItemId>()) id->isInTileBar = false;
         if (auto* rb = copy->GetComponent<engine::Rigidbody>()) rb->isKinematic = false;
+        // Whatever shape the bar item had, the copy cannot be picked until DelayCollider gives
+        // it back.
+        for (auto* c : copy->GetComponents<engine::Collider>()) c->SetEnabled(false);
         const int k = engine::Random::Range(0, ERASER_LANDING_POINTS);
         engine::Transform* point = landing ? landing->GetChild(k) : nullptr;
         if (point) engine::Tweens::Move(copy->transform(), point->position(), ERASER_FLIGHT_TIME);

@@ -77,6 +77,28 @@ TEST_F(BoosterTest, EraserSendsFiveItemsBackToTheLandingPoints) {
     EXPECT_EQ(Bar(), Ids({"marble"}));
 }
 
+// A finger on an erased item right after the press, and again just before its shape is back,
+// finds nothing to pick: the item stays in the play area.
+TEST_F(BoosterTest, ErasedItemCannotBeTappedBeforeItsShapeIsBack) {
+    Level level = PlainLevel();
+    Build(level);
+    Pick("marble");
+    eng->Step();
+    ASSERT_TRUE(Press("EraserButton"));
+    Mark();
+    engine::GameObject* copy = Copies(gm, 1)[0];
+    const int inPlay = CountInPlay("marble");
+    for (double at : {0.0, 0.3, 0.45}) {
+        RunTo(at);
+        Tap(copy);
+        EXPECT_FALSE(copy->GetComponent<VornBase::ItemId>()->isInTileBar) << "tapped " << at << " s after the press";
+        EXPECT_EQ(CountInPlay("marble"), inPlay);
+    }
+    RunTo(0.55);
+    Tap(copy);
+    EXPECT_EQ(Bar(), Ids({"marble"}));
+}
+
 TEST_F(BoosterTest, EraserWithAnEmptyBarOnlyShakesItsButton) {
     Record(PLAIN_INDEX);
     SetStock(3, 0, 3, 3);

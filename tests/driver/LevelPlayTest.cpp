@@ -112,5 +112,33 @@ TEST(DriverLevelPlay, ATapOnTheScreenPicksTheItemUnderTheFinger) {
     EXPECT_EQ(level["tileBar"][0], hit["id"]);
 }
 
+// An item the eraser sends back cannot be picked until its shape is back, half a second later.
+TEST(DriverLevelPlay, AnErasedItemCanBeTappedOnlyOnceItsShapeIsBack) {
+    TempDir dir;
+    WritePlayer(dir.path(), 5, 200);
+    DriverProcess d({"--headless", "--data-dir", dir.path(), "--seed", "5", "--scene", "2-GameLevel"},
+                    dir.path() + "/stderr.txt");
+    d.Send({{"cmd", "wait"}, {"seconds", 1.5}});
+    Json first = d.Send({{"cmd", "tap"}, {"item", 0}});
+    ASSERT_TRUE(first["ok"].get<bool>()) << first.dump();
+    const int id = first["id"].get<int>();
+    d.Send({{"cmd", "wait"}, {"seconds", 0.5}});
+    Json erase = d.Send({{"cmd", "press"}, {"button", "EraserButton"}});
+    ASSERT_TRUE(erase["ok"].get<bool>()) << erase.dump();
+    const size_t erasedAt = d.Send({{"cmd", "state"}})["level"]["itemsInCurrentLevel"].size() - 1;
+
+    Json early = d.Send({{"cmd", "tap"}, {"item", erasedAt}});
+    EXPECT_FALSE(early["ok"].get<bool>()) << early.dump();
+    d.Send({{"cmd", "wait"}, {"seconds", 0.3}});
+    Json level = d.Send({{"cmd", "state"}})["level"];
+    EXPECT_TRUE(level["tileBar"].empty()) << level.dump();
+    ASSERT_EQ(level["itemsInCurrentLevel"].size(), erasedAt + 1);
+    EXPECT_EQ(level["itemsInCurrentLevel"][erasedAt], id);
+
+    d.Send({{"cmd", "wait"}, {"seconds", 0.3}});
+    Json late = d.Send({{"cmd", "tap"}, {"item", erasedAt}});
+    EXPECT_TRUE(late["ok"].get<bool>()) << late.dump();
+}
+
 }  // namespace
 }  // namespace trinket_test
