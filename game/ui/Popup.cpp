@@ -23,9 +23,16 @@ void Popup::Initialize() {
     gameObject()->SetActive(false);
     CG()->alpha = 0;
     state = State::Hidden;
+    pendingShow_.reset();
 }
 
 bool Popup::Show(const PopupData& inData, PopupClosed popupClosed) {
+    if (state == State::Hidding) {
+        // Asked back while fading out (a dialog closed over it a moment after it left): it comes
+        // back when the fade ends rather than being lost.
+        pendingShow_ = PendingShow{inData, std::move(popupClosed)};
+        return false;
+    }
     if (state != State::Hidden) return false;
     callback = std::move(popupClosed);
     state = State::Showing;
@@ -33,6 +40,7 @@ bool Popup::Show(const PopupData& inData, PopupClosed popupClosed) {
     gameObject()->SetActive(true);
     StartShowAnimation();
     OnShowing(inData);
+    if (auto* manager = PopupManager::Instance()) manager->OnPopupShowing(this);
     return true;
 }
 
@@ -60,6 +68,8 @@ void Popup::StartShowAnimation() {
 }
 
 void Popup::Hide(bool cancelled, const PopupData& outData) {
+    // A hide asked for after a show was queued behind the fade-out takes that show back.
+    if (state == State::Hidding) pendingShow_.reset();
     if (state == State::Hidden || state == State::Hidding) return;
     if (state == State::Showing) {
         engine::Tweens::Kill(gameObject());
@@ -76,11 +86,18 @@ void Popup::Hide(bool cancelled, const PopupData& outData) {
     })
         ->SetEase(Ease::OutCubic)
         .OnComplete([self] {
-            if (!self) return;
-            self->state = State::Hidden;
-            self->gameObject()->SetActive(false);
+            if (self) self->HideEnded();
         });
     OnHiding();
+}
+
+void Popup::HideEnded() {
+    state = State::Hidden;
+    gameObject()->SetActive(false);
+    if (!pendingShow_) return;
+    PendingShow next = std::move(*pendingShow_);
+    pendingShow_.reset();
+    Show(next.inData, std::move(next.callback));
 }
 
 void Popup::HideWithAction(const std::string& action) { Hide(false, std::vector<std::any>{std::any(action)}); }

@@ -1,7 +1,9 @@
 #pragma once
 // A dialog panel that opens with a fade or a zoom and closes with a fade. Its state machine decides
-// what a show or hide may do: only a hidden popup shows, and a popup already on its way out is left
-// alone, so repeated taps and racing callers never stack or restart an animation.
+// what a show or hide may do: a popup already showing or shown ignores a second show, and one on
+// its way out is left to finish, so repeated taps and racing callers never stack or restart an
+// animation. A show asked for while the popup fades out is kept and carried out when the fade ends.
+#include <optional>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -28,8 +30,11 @@ public:
     engine::CanvasGroup* CG();
 
     virtual void Initialize();
+    // True when the popup starts showing now; a popup that is hiding shows once its hide ends.
     bool Show() { return Show(std::nullopt, nullptr); }
     bool Show(const PopupData& inData, PopupClosed popupClosed);
+    // A show is waiting for the hide under way to end.
+    bool ShowPending() const { return pendingShow_.has_value(); }
     void Hide(bool cancelled) { Hide(cancelled, std::nullopt); }
     void Hide(bool cancelled, const PopupData& outData);
     // For buttons: closes, not cancelled, reporting which action was chosen.
@@ -44,8 +49,14 @@ protected:
     virtual void OnHiding();
 
 private:
+    struct PendingShow {
+        PopupData inData;
+        PopupClosed callback;
+    };
     engine::Ref<engine::CanvasGroup> canvasGroup;
+    std::optional<PendingShow> pendingShow_;
     void StartShowAnimation();
+    void HideEnded();
 };
 
 }  // namespace VornBase

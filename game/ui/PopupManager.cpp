@@ -23,7 +23,13 @@ void PopupManager::Show(const std::string& id, const PopupData& inData, PopupClo
         engine::Log::Error(engine::Format("[PopupController] Popup with id {0} does not exist", {id}));
         return;
     }
-    if (popup->Show(inData, std::move(popupClosed))) activePopups.emplace_back(popup);
+    popup->Show(inData, std::move(popupClosed));
+}
+
+void PopupManager::OnPopupShowing(Popup* popup) {
+    for (const auto& p : activePopups)
+        if (p.Is(popup)) return;
+    activePopups.emplace_back(popup);
 }
 
 void PopupManager::DropDeadEntries() {

@@ -22,6 +22,8 @@ public:
     void Show(const std::string& id, const PopupData& inData, PopupClosed popupClosed);
     // Hides the top popup as cancelled; false when none is open.
     bool CloseActivePopup();
+    // A popup starts showing (at once, or when a hide it waited for ends): it goes on top.
+    void OnPopupShowing(Popup* popup);
     void OnPopupHiding(Popup* popup);
     Popup* GetPopupById(const std::string& id) const;
 

@@ -185,6 +185,35 @@ TEST_F(LevelEndToEndTest, FullBarLossWithAPaidContinue) {
     EXPECT_EQ(HeartsManager::Instance()->currentLives, 5);
 }
 
+// Too few coins: the shop opens over a lose popup that is still fading out. Closing the shop at
+// once, or a second later, brings the lose popup back with its countdown.
+TEST_F(LevelEndToEndTest, ShopClosedQuicklyBringsTheLosePopupBack) {
+    for (double closeAfter : {0.05, 1.0}) {
+        Restart();
+        RegisterScenes();
+        Launch(8, 99);
+        PlayLevel(Normal({{"gift", 1}}, {{"apple", 1}, {"die", 1}, {"marble", 1}, {"crate", 1}, {"sponge", 1},
+                                         {"phone", 1}, {"cushion", 1}, {"gift", 1}}));
+        for (const char* name : {"apple", "die", "marble", "crate", "sponge", "phone", "cushion"}) Pick(name);
+        eng->StepSeconds(0.25);
+        ASSERT_TRUE(IsOpen("losepopupfullbar"));
+        EXPECT_TRUE(Press("losepopupfullbar/Panel/PayButton"));
+        EXPECT_EQ(Record().goldCoins, 99) << "nothing charged";
+        eng->Step();
+        ASSERT_TRUE(IsOpen("shoppopup"));
+        eng->StepSeconds(closeAfter);
+        EXPECT_TRUE(Press("shoppopup/Panel/CloseButton"));
+        eng->StepSeconds(0.6);
+        EXPECT_EQ(PopupManager::Instance()->TopPopupId(), "losepopupfullbar") << "closed after " << closeAfter << " s";
+        EXPECT_TRUE(PopupManager::Instance()->GetPopupById("losepopupfullbar")->gameObject()->activeSelf());
+        EXPECT_TRUE(gm->gameOver);
+        // Its countdown runs again and gives the level up when it ends.
+        Mark();
+        EXPECT_GT(RunUntilLoadRequested(15), 0) << "closed after " << closeAfter << " s";
+        EXPECT_EQ(SceneManager::PendingSceneName(), "1-MainScene");
+    }
+}
+
 TEST_F(LevelEndToEndTest, TimeOutGivenUpCostsALife) {
     Launch(7, 0);
     PlayLevel(Normal({{"gift", 1}}, {{"gift", 1}, {"apple", 2}}, 3));

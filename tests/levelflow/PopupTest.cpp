@@ -98,7 +98,9 @@ TEST_F(PopupTest, ShowingTheSameIdTwiceKeepsOneEntryAndRestartsNothing) {
     EXPECT_EQ(Active().size(), 1u);
 }
 
-TEST_F(PopupTest, ShowDuringTheFadeOutIsRefused) {
+// A show asked for during the fade-out waits for it: the popup finishes hiding, then shows again
+// and goes back on the stack. A hide asked for in between takes the waiting show back.
+TEST_F(PopupTest, ShowDuringTheFadeOutShowsOnceItEnds) {
     Build({{"pausepopup", Popup::AnimType::Fade}});
     manager->Show("pausepopup");
     eng->StepFrames(30);
@@ -109,13 +111,23 @@ TEST_F(PopupTest, ShowDuringTheFadeOutIsRefused) {
     eng->StepFrames(10);
     manager->Show("pausepopup");
     EXPECT_TRUE(Active().empty());
+    EXPECT_EQ(P(0)->state, State::Hidding);
     eng->StepFrames(20);
+    EXPECT_EQ(P(0)->state, State::Showing);
+    EXPECT_TRUE(P(0)->gameObject()->activeSelf());
+    ASSERT_EQ(Active().size(), 1u);
+    EXPECT_EQ(manager->TopPopupId(), "pausepopup");
+    eng->StepFrames(30);
+    EXPECT_EQ(P(0)->state, State::Shown);
+
+    P(0)->Hide(false);
+    eng->StepFrames(5);
+    manager->Show("pausepopup");
+    P(0)->Hide(true);
+    eng->StepFrames(30);
     EXPECT_EQ(P(0)->state, State::Hidden);
     EXPECT_FALSE(P(0)->gameObject()->activeSelf());
-    EXPECT_EQ(Alpha(0), 0.f);
-    // Hidden again: a show now goes through.
-    manager->Show("pausepopup");
-    EXPECT_EQ(P(0)->state, State::Showing);
+    EXPECT_TRUE(Active().empty());
 }
 
 // A hide during the zoom-in stops the zoom where it stands, jumps the opacity to 1 and fades out;
