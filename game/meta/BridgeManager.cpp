@@ -6,6 +6,13 @@ void BridgeManager::SetEarnedStars(bool _userComingFromWinLevel, int _earnedStar
     userComingFromWinLevel = _userComingFromWinLevel;
     earnedStars = _earnedStars;
     hammerFounded = _hammerFounded;
+    winTaken_ = false;
+}
+
+bool BridgeManager::TakeWin() {
+    if (!userComingFromWinLevel || winTaken_) return false;
+    winTaken_ = true;
+    return true;
 }
 
 }  // namespace VornBase

@@ -17,6 +17,13 @@ public:
     bool GetIfUserIsComingFromLevelPlay() const { return userComingFromWinLevel; }
     int GetEarnedStars() const { return earnedStars; }
     bool GetEarnedHammer() const { return hammerFounded; }
+    // True once per carried win: a main scene entered again before the result was cleared (a
+    // reload) must not replay it or grant its chests twice.
+    bool TakeWin();
+
+private:
+    bool winTaken_ = false;
+public:
 
     std::string TypeName() const override { return "VornBase.BridgeManager"; }
 };

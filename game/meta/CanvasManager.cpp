@@ -1,10 +1,14 @@
 #include "game/meta/CanvasManager.h"
 
 #include "engine/core/Scene.h"
+#include "engine/core/Tween.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/Prefs.h"
 #include "game/meta/BridgeManager.h"
+#include "game/meta/CanvasAnimations.h"
+#include "game/meta/ChestsManager.h"
 #include "game/meta/HeartsManager.h"
+#include "game/meta/LocaleSelector.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/GameMaster.h"
 #include "game/ui/PopupManager.h"
@@ -31,6 +35,7 @@ int ActualLevel() {
 }  // namespace
 
 void CanvasManager::Start() {
+    if (auto* save = LocalSaveManager::Instance()) save->console = console;
     if (auto* sounds = SoundManager::Instance()) sounds->PlayStopBGM(MENU_MUSIC);
     if (ActualLevel() > GameMaster::MAX_LEVEL) DisablePlayButton();
     SetActive(fadeIn, true);
@@ -54,53 +59,63 @@ void CanvasManager::SetTopBarInfo() {
     if (hammersCounterText) hammersCounterText->text = std::to_string(record.totalHammers);
 }
 
+void CanvasManager::SetRooms() {}
+
 void CanvasManager::InitChestsStuff() {
     auto* bridge = BridgeManager::Instance();
-    if (bridge && bridge->GetIfUserIsComingFromLevelPlay()) {
+    if (bridge && bridge->GetIfUserIsComingFromLevelPlay() && bridge->TakeWin()) {
         SetActive(blockInputPanel, true);
+        if (chestsMng) chestsMng->InitChestsStuff(true);
         if (playButton) playButton->interactable = false;
-        if (starsChestNum) {
-            auto* save = LocalSaveManager::Instance();
-            const int total = save ? save->dadesLocals.totalStars : 0;
-            starsChestNum->text = std::to_string(total - bridge->GetEarnedStars());
-        }
-        StartCoroutine(StarsArrive(bridge->GetEarnedStars()));
-    } else {
-        SetActive(blockInputPanel, false);
-        if (auto* save = LocalSaveManager::Instance())
-            if (starsChestNum) starsChestNum->text = std::to_string(save->dadesLocals.totalStars);
+        return;
     }
+    // A win already shown (the scene entered again before it was cleared) is not shown twice.
+    if (bridge && bridge->GetIfUserIsComingFromLevelPlay()) bridge->ResetEarnedStars();
+    if (chestsMng) chestsMng->InitChestsStuff(false);
+    SetActive(blockInputPanel, false);
 }
 
-// Stands in for the chests' return sequence: the won stars arrive one after the other.
-engine::Routine CanvasManager::StarsArrive(int count) {
-    for (int i = 0; i < count; ++i) {
-        co_await engine::WaitForSeconds{STAR_ARRIVAL_INTERVAL};
-        OnStarArrived();
-    }
-    co_await engine::WaitForSeconds{STAR_ARRIVAL_INTERVAL};
-    ChestsStuffFinished(false);
-}
-
-void CanvasManager::OnStarArrived() {
-    if (auto* sounds = SoundManager::Instance()) sounds->Play("stararrived");
-    if (!starsChestNum) return;
-    int shown = 0;
-    try {
-        shown = std::stoi(starsChestNum->text);
-    } catch (...) {
-        shown = 0;
-    }
-    starsChestNum->text = std::to_string(shown + 1);
+bool CanvasManager::RoomsTutorialLeads() const {
+    return roomsTutorialInScene && !engine::PlayerPrefs::HasKey("tutorialRooms");
 }
 
 void CanvasManager::ChestsStuffFinished(bool roomsChest) {
     SetActive(blockInputPanel, false);
-    if (!roomsChest)
+    if (!roomsChest) {
         if (auto* bridge = BridgeManager::Instance()) bridge->ResetEarnedStars();
+        if (chestsMng) chestsMng->ResetLevelChest();
+    }
+    if (myAnimations) myAnimations->StartShowAnimation();
     SetTopBarInfo();
-    // No rooms tutorial yet to lead the player on at the rooms level, so play opens there too.
-    if (ActualLevel() <= GameMaster::MAX_LEVEL && playButton) playButton->interactable = true;
+    const int level = ActualLevel();
+    // At the rooms level the rooms tutorial leads the player on and gives play back itself.
+    if (level <= GameMaster::MAX_LEVEL && (level != GameMaster::LEVEL_UNLOCK_ROOMS || !RoomsTutorialLeads()) &&
+        playButton)
+        playButton->interactable = true;
+}
+
+void CanvasManager::OpenCloseChestWin(bool status, bool levelChest, bool roomChest) {
+    SetActive(blockInputPanel, status);
+    const std::string& closed = roomChest ? chestClosedBrown : levelChest ? chestClosedPink : chestClosedBlue;
+    const std::string& open = roomChest ? chestOpenBrown : levelChest ? chestOpenPink : chestOpenBlue;
+    if (chestClosed) chestClosed->sprite = closed;
+    if (chestOpen) chestOpen->sprite = open;
+    engine::Transform* window = starsChestCanvasAnim ? starsChestCanvasAnim->transform() : nullptr;
+    if (status) {
+        if (myAnimations) myAnimations->StartHideAnimation();
+        if (window) {
+            window->localScale = {0, 0, 0};
+            engine::Tweens::Scale(window, {1, 1, 0}, CHEST_WINDOW_SECONDS)->SetEase(engine::Ease::Linear);
+        }
+    } else if (window) {
+        window->localScale = {1, 1, 0};
+        engine::Tweens::Scale(window, {0, 0, 0}, CHEST_WINDOW_SECONDS)->SetEase(engine::Ease::Linear);
+    }
+    if (starsChestCanvasAnim) {
+        starsChestCanvasAnim->Stop();
+        starsChestCanvasAnim->Play();
+    }
+    SetActive(chestPanel, status);
 }
 
 void CanvasManager::LoadLevelGame() {
@@ -122,6 +137,56 @@ engine::Routine CanvasManager::DelayPlay() {
     SetActive(fadeOut, true);
     co_await engine::WaitForSeconds{0.2f};
     engine::SceneManager::LoadScene(GameMaster::GAMEPLAY_SCREEN_NAME);
+}
+
+void CanvasManager::StarsChestButton() { ShowPopup("starschest"); }
+void CanvasManager::LevelChestButton() { ShowPopup("levelchest"); }
+
+void CanvasManager::HideCanvasElements() {
+    if (myAnimations) myAnimations->StartHideAnimation();
+}
+void CanvasManager::ShowCanvasElements() {
+    if (myAnimations) myAnimations->StartShowAnimation();
+}
+
+void CanvasManager::OnStarArrived() {
+    if (auto* sounds = SoundManager::Instance()) sounds->Play("stararrived");
+    if (!starsChestNum) return;
+    int shown = 0;
+    try {
+        shown = std::stoi(starsChestNum->text);
+    } catch (...) {
+        shown = 0;
+    }
+    starsChestNum->text = std::to_string(shown + 1);
+}
+
+void CanvasManager::OnLevelArrived() {
+    if (auto* sounds = SoundManager::Instance()) sounds->Play("stararrived");
+    const int level = ActualLevel();
+    if (level <= GameMaster::MAX_LEVEL && level != GameMaster::LEVEL_UNLOCK_ROOMS) StartCoroutine(PlayButtonAnimation());
+}
+
+void CanvasManager::PlayButtonAnim() { StartCoroutine(PlayButtonAnimation()); }
+
+engine::Routine CanvasManager::PlayButtonAnimation() {
+    co_await engine::WaitForSeconds{0.4f};
+    if (playButtonAnim) {
+        playButtonAnim->Stop();
+        playButtonAnim->Play();
+    }
+    co_await engine::WaitForSeconds{0.4f};
+    if (auto* sounds = SoundManager::Instance()) sounds->Play("playunlocked");
+    if (playButtonFX) {
+        playButtonFX->gameObject()->SetActive(true);
+        playButtonFX->Play();
+    }
+}
+
+void CanvasManager::DisablePlayButton() {
+    if (playButton) playButton->interactable = false;
+    SetActive(moreText, true);
+    SetActive(playText, false);
 }
 
 void CanvasManager::OutOfLifesButton() {
@@ -146,10 +211,11 @@ void CanvasManager::OutOfLifesButton() {
     SetTopBarInfo();
 }
 
-void CanvasManager::DisablePlayButton() {
-    if (playButton) playButton->interactable = false;
-    SetActive(moreText, true);
-    SetActive(playText, false);
+// No platform cloud service is wired into this build yet: the button does nothing, as without one.
+void CanvasManager::SignInWithGoogle() {}
+
+void CanvasManager::ChangeLanguage(int id) {
+    if (auto* locale = LocaleSelector::Instance()) locale->ChangeLocale(id);
 }
 
 }  // namespace VornBase

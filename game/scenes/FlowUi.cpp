@@ -1,6 +1,7 @@
 #include "game/scenes/FlowUi.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/services/LocalizedText.h"
 #include "game/ui/Popup.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ScreenFade.h"
@@ -94,6 +95,28 @@ engine::Image* Icon(const std::string& name, engine::Transform* parent, Vector2 
     return img;
 }
 
+engine::Text* Localize(engine::Text* text, const std::string& key, std::vector<std::string> args) {
+    if (!text) return text;
+    auto* loc = text->gameObject()->GetComponent<engine::LocalizedText>();
+    if (!loc) loc = text->gameObject()->AddComponent<engine::LocalizedText>();
+    loc->key = key;
+    loc->args = std::move(args);
+    loc->Refresh();
+    return text;
+}
+
+engine::Text* LocLabel(const std::string& name, engine::Transform* parent, Vector2 position, Vector2 size,
+                       const std::string& key, float fontSize, engine::Color color, bool bold) {
+    return Localize(Label(name, parent, position, size, "", fontSize, color, bold), key);
+}
+
+engine::Button* LocButton(const std::string& name, engine::Transform* parent, Vector2 position, Vector2 size,
+                          const std::string& key, engine::Color color, std::function<void()> onClick) {
+    auto* button = MakeButton(name, parent, position, size, " ", color, std::move(onClick));
+    Localize(button->gameObject()->GetComponentInChildren<engine::Text>(true), key);
+    return button;
+}
+
 PopupParts MakePopup(PopupManager* manager, const std::string& id, const std::string& title, Vector2 size,
                      engine::Color titleColor, float titleFontSize) {
     GameObject* root = FullScreen(id, manager->transform(), DIM, true);
@@ -108,6 +131,14 @@ PopupParts MakePopup(PopupManager* manager, const std::string& id, const std::st
           true);
     manager->popupInfos.push_back({id, popup});
     return {popup, panel->transform()};
+}
+
+PopupParts LocPopup(PopupManager* manager, const std::string& id, const std::string& titleKey, Vector2 size,
+                    engine::Color titleColor, float titleFontSize) {
+    PopupParts parts = MakePopup(manager, id, "", size, titleColor, titleFontSize);
+    for (auto* child : parts.panel->children())
+        if (child->gameObject()->name == "Title") Localize(child->gameObject()->GetComponent<engine::Text>(), titleKey);
+    return parts;
 }
 
 std::function<void()> HidePopup(Popup* popup, bool cancelled) {

@@ -3,6 +3,7 @@
 // by anchored position on a 1080 x 1920 canvas.
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/ui/UI.h"
@@ -43,6 +44,17 @@ engine::Button* MakeSwitch(const std::string& name, engine::Transform* parent, e
 engine::Image* Icon(const std::string& name, engine::Transform* parent, engine::Vector2 position,
                     engine::Vector2 size, const std::string& sprite, engine::Color color = engine::Color::white());
 
+// Keeps `text` in the selected language: the string of `key`, with `args` filled into "{0}"...
+engine::Text* Localize(engine::Text* text, const std::string& key, std::vector<std::string> args = {});
+// A label whose text is the string of `key`.
+engine::Text* LocLabel(const std::string& name, engine::Transform* parent, engine::Vector2 position,
+                       engine::Vector2 size, const std::string& key, float fontSize, engine::Color color,
+                       bool bold = false);
+// A button whose label is the string of `key`.
+engine::Button* LocButton(const std::string& name, engine::Transform* parent, engine::Vector2 position,
+                          engine::Vector2 size, const std::string& key, engine::Color color,
+                          std::function<void()> onClick = nullptr);
+
 struct PopupParts {
     Popup* popup;
     engine::Transform* panel;
@@ -51,6 +63,9 @@ struct PopupParts {
 // its title along the top. Registered with the manager under `id`.
 PopupParts MakePopup(PopupManager* manager, const std::string& id, const std::string& title, engine::Vector2 size,
                      engine::Color titleColor = TITLE, float titleFontSize = 76);
+// MakePopup with its title in the selected language.
+PopupParts LocPopup(PopupManager* manager, const std::string& id, const std::string& titleKey, engine::Vector2 size,
+                    engine::Color titleColor = TITLE, float titleFontSize = 76);
 // A click action that hides the popup; it does nothing once the popup is gone.
 std::function<void()> HidePopup(Popup* popup, bool cancelled = true);
 

@@ -5,6 +5,8 @@
 #include "engine/core/Scene.h"
 #include "game/meta/BridgeManager.h"
 #include "game/meta/HeartsManager.h"
+#include "game/meta/LoadLootInfo.h"
+#include "game/meta/LocaleSelector.h"
 #include "game/persistence/LoadingSceneFunctions.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/persistence/OfflineStartup.h"
@@ -29,6 +31,8 @@ void BuildLoadingScene() {
     Survivor<LocalSaveManager>("LocalSaveManager");
     Survivor<HeartsManager>("HeartsManager");
     Survivor<BridgeManager>("BridgeManager");
+    Survivor<LocaleSelector>("LocaleSelector");
+    Survivor<LoadLootInfo>("LoadLootInfo");
 
     auto* functions = engine::GameObject::Create("LoadingSceneFunctions");
     functions->AddComponent<LoadingSceneFunctions>();
@@ -38,7 +42,7 @@ void BuildLoadingScene() {
     auto* canvas = OverlayCanvas("Canvas", 0);
     FullScreen("Background", canvas->transform(), engine::Color{0.36f, 0.20f, 0.55f, 1}, false);
     Label("Title", canvas->transform(), {0, 200}, {1000, 200}, "Trinket Trio", 120, engine::Color::white(), true);
-    Label("Loading", canvas->transform(), {0, -300}, {800, 100}, "Loading...", 56, engine::Color::white());
+    LocLabel("Loading", canvas->transform(), {0, -300}, {800, 100}, "loading", 56, engine::Color::white());
 
     // The sounds are made here, behind the loading screen, rather than when the first scene opens.
     GameSoundInfos();

@@ -1,6 +1,6 @@
 #pragma once
-// The main menu scene "1-MainScene", kept small for now: the top bar, lives, the play button and
-// the popups it opens.
+// The main menu scene "1-MainScene": the top bar, five pages on a swipeable strip (shop, rooms,
+// home, progress, settings) with their tab bar, the chests, the daily gift and the dialogs.
 
 namespace VornBase {
 

@@ -32,6 +32,7 @@ protected:
         save->InitialiseLocally();
         save->dadesLocals.actualLevel = level;
         save->dadesLocals.goldCoins = coins;
+        save->dadesLocals.totalStars = startStars;
         hearts->currentLives = lives;
         if (lives < 5) hearts->SaveLivesTime();
         {
@@ -52,6 +53,7 @@ protected:
     HeartsManager* hearts = nullptr;
     BridgeManager* bridge = nullptr;
     CanvasManager* menu = nullptr;
+    int startStars = 0;
 };
 
 TEST_F(MainSceneTest, StartShowsTheRecordAndTheLives) {
@@ -109,6 +111,7 @@ TEST_F(MainSceneTest, RefillingLivesForCoins) {
 // The bridge carries the win until the arrival of its stars is over.
 TEST_F(MainSceneTest, AWonLevelsStarsArriveThenTheBridgeIsCleared) {
     bridge->SetEarnedStars(true, 2, true);
+    startStars = 7;
     Open(8, 200, 5);
     const int total = save->dadesLocals.totalStars;
     EXPECT_TRUE(menu->blockInputPanel->activeSelf());
@@ -118,7 +121,7 @@ TEST_F(MainSceneTest, AWonLevelsStarsArriveThenTheBridgeIsCleared) {
     EXPECT_TRUE(bridge->GetIfUserIsComingFromLevelPlay());
     EXPECT_EQ(bridge->GetEarnedStars(), 2);
     EXPECT_TRUE(bridge->GetEarnedHammer());
-    eng->StepSeconds(1.0);
+    eng->StepSeconds(3.0);
     EXPECT_FALSE(bridge->GetIfUserIsComingFromLevelPlay());
     EXPECT_EQ(bridge->GetEarnedStars(), 0);
     EXPECT_FALSE(bridge->GetEarnedHammer());
