@@ -1,16 +1,18 @@
 #include "game/scenes/SoundTable.h"
 
-#include "engine/audio/Synth.h"
+#include "engine/audio/SoundBank.h"
+#include "game/ui/GameSounds.h"
 
 namespace VornBase {
 
 const std::vector<SoundInfo>& GameSoundInfos() {
     static const std::vector<SoundInfo> table = [] {
+        GameSounds::Register();
         std::vector<SoundInfo> out;
-        for (const auto& id : engine::Synth::Ids()) {
-            const bool music = engine::Synth::IsMusic(id);
+        for (const auto& id : engine::SoundBank::Ids()) {
+            const bool music = engine::SoundBank::IsMusic(id);
             // Music sits under the effects so taps stay audible.
-            out.push_back({id, engine::AudioClip::Make(id, engine::Synth::Make(id)),
+            out.push_back({id, engine::AudioClip::Make(id, engine::SoundBank::Make(id)),
                            music ? SoundType::Music : SoundType::SoundEffect, music ? 0.55f : 1.0f});
         }
         return out;

@@ -1,4 +1,6 @@
+#include "engine/audio/SoundBank.h"
 #include "engine/audio/Synth.h"
+#include "game/ui/GameSounds.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,12 @@
 
 using namespace engine;
 
+// Every test reads the game's catalogue.
+class GameSoundsTest : public ::testing::Test {
+protected:
+    void SetUp() override { VornBase::GameSounds::Register(); }
+};
+
 namespace {
 float Peak(const std::vector<float>& s) {
     float m = 0;
@@ -16,24 +24,24 @@ float Peak(const std::vector<float>& s) {
 }
 }  // namespace
 
-TEST(Synth, EveryIdTheGamePlaysHasAClip) {
+TEST_F(GameSoundsTest, EveryIdTheGamePlaysHasAClip) {
     for (const char* id : {"background_music", "background_music_gameplay", "pick", "combo", "good", "star", "shuffle",
                            "stararrived", "playunlocked", "roomfinished", "okbutton", "click", "win", "lose"}) {
         SCOPED_TRACE(id);
-        EXPECT_NE(std::find(Synth::Ids().begin(), Synth::Ids().end(), id), Synth::Ids().end());
+        EXPECT_NE(std::find(SoundBank::Ids().begin(), SoundBank::Ids().end(), id), SoundBank::Ids().end());
     }
-    EXPECT_TRUE(Synth::Make("no_such_sound").empty());
-    EXPECT_FALSE(Synth::IsMusic("no_such_sound"));
+    EXPECT_TRUE(SoundBank::Make("no_such_sound").empty());
+    EXPECT_FALSE(SoundBank::IsMusic("no_such_sound"));
 }
 
 // Lengths fit the use, nothing clips, effects start and end at rest, every run is the same.
-TEST(Synth, ClipsAreAudibleUnclippedAndRepeatable) {
+TEST_F(GameSoundsTest, ClipsAreAudibleUnclippedAndRepeatable) {
     std::vector<std::vector<float>> clips;
-    for (const auto& id : Synth::Ids()) {
+    for (const auto& id : SoundBank::Ids()) {
         SCOPED_TRACE(id);
-        const auto s = Synth::Make(id);
+        const auto s = SoundBank::Make(id);
         const double seconds = static_cast<double>(s.size()) / Synth::SAMPLE_RATE;
-        if (Synth::IsMusic(id)) {
+        if (SoundBank::IsMusic(id)) {
             EXPECT_GE(seconds, 4.0);
             EXPECT_LE(seconds, 30.0);
         } else {
@@ -46,7 +54,7 @@ TEST(Synth, ClipsAreAudibleUnclippedAndRepeatable) {
         EXPECT_LE(peak, 0.8f);
         EXPECT_GE(peak, 0.3f);
         for (float v : s) ASSERT_TRUE(std::isfinite(v));
-        EXPECT_EQ(s, Synth::Make(id));
+        EXPECT_EQ(s, SoundBank::Make(id));
         for (const auto& other : clips) EXPECT_NE(s, other) << "two ids sound the same";
         clips.push_back(s);
     }
@@ -55,12 +63,12 @@ TEST(Synth, ClipsAreAudibleUnclippedAndRepeatable) {
 // Going from the last sample back to the first is no bigger a step than the clip takes anywhere
 // else, and the music is still sounding there (a loop that fades out to silence would also pass
 // the step test but gaps audibly).
-TEST(Synth, MusicLoopsWithoutASeam) {
+TEST_F(GameSoundsTest, MusicLoopsWithoutASeam) {
     for (const char* id : {"background_music", "background_music_gameplay"}) {
         SCOPED_TRACE(id);
-        const auto s = Synth::Make(id);
+        const auto s = SoundBank::Make(id);
         ASSERT_GT(s.size(), 1000u);
-        EXPECT_TRUE(Synth::IsMusic(id));
+        EXPECT_TRUE(SoundBank::IsMusic(id));
         float maxStep = 0;
         for (size_t i = 1; i < s.size(); ++i) maxStep = std::max(maxStep, std::fabs(s[i] - s[i - 1]));
         EXPECT_LE(std::fabs(s.front() - s.back()), maxStep);

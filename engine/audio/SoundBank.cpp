@@ -1,0 +1,57 @@
+#include "engine/audio/SoundBank.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+struct Entry {
+    SoundBank::Recipe recipe;
+    bool music = false;
+};
+
+struct Bank {
+    std::vector<std::string> ids;
+    std::vector<Entry> entries;  // parallel to ids
+};
+
+Bank& B() {
+    static Bank bank;
+    return bank;
+}
+
+const Entry* Find(std::string_view id) {
+    auto& b = B();
+    const auto it = std::find(b.ids.begin(), b.ids.end(), id);
+    return it == b.ids.end() ? nullptr : &b.entries[static_cast<size_t>(it - b.ids.begin())];
+}
+
+}  // namespace
+
+void SoundBank::Register(const std::string& id, Recipe recipe, bool music) {
+    auto& b = B();
+    const auto it = std::find(b.ids.begin(), b.ids.end(), id);
+    if (it != b.ids.end()) {
+        b.entries[static_cast<size_t>(it - b.ids.begin())] = {std::move(recipe), music};
+        return;
+    }
+    b.ids.push_back(id);
+    b.entries.push_back({std::move(recipe), music});
+}
+
+bool SoundBank::Has(std::string_view id) { return Find(id) != nullptr; }
+
+std::vector<float> SoundBank::Make(std::string_view id) {
+    const Entry* e = Find(id);
+    return e && e->recipe ? e->recipe() : std::vector<float>{};
+}
+
+const std::vector<std::string>& SoundBank::Ids() { return B().ids; }
+
+bool SoundBank::IsMusic(std::string_view id) {
+    const Entry* e = Find(id);
+    return e && e->music;
+}
+
+}  // namespace engine
