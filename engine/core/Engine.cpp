@@ -4,9 +4,15 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/storage/Prefs.h"
 
 namespace engine {
+
+namespace {
+std::vector<std::function<void()>>& ShutdownHooks() {
+    static std::vector<std::function<void()>> hooks;
+    return hooks;
+}
+}  // namespace
 
 Engine* Engine::current_ = nullptr;
 
@@ -316,8 +322,10 @@ void Engine::Shutdown() {
         Component* c = components_[i];
         if (c && c->awoken_ && !c->destroyed_) CallSafely(c, &Component::OnApplicationQuit, "OnApplicationQuit");
     }
-    PlayerPrefs::Save();
+    for (const auto& hook : ShutdownHooks()) hook();
 }
+
+void Engine::AddShutdownHook(std::function<void()> hook) { ShutdownHooks().push_back(std::move(hook)); }
 
 void Engine::SetFocus(bool focused) {
     for (size_t i = 0; i < components_.size(); ++i) {

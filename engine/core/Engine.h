@@ -2,6 +2,7 @@
 // The engine: owns objects, scenes, routines, tweens, input and the frame loop.
 // One frame, in order: pending scene load -> input -> physics -> Start/Update (creation order) ->
 // due routines (start order) -> tweens -> LateUpdate -> deferred destruction -> render.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,8 +45,11 @@ public:
     // Steps until `seconds` of game time have passed (at least one frame).
     void StepSeconds(double seconds, float dt = DEFAULT_FRAME);
 
-    // A clean exit: OnApplicationQuit of every component, preferences flushed.
+    // A clean exit: OnApplicationQuit of every component, then the shutdown hooks in the order
+    // they were added (storage flushes the preferences there).
     void Shutdown();
+    // Process-wide: modules above the core add what a clean exit must do.
+    static void AddShutdownHook(std::function<void()> hook);
     void SetFocus(bool focused);
 
     // While a build scope is open, Awake/OnEnable of new objects wait until it closes, so the

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <variant>
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Paths.h"
 
@@ -123,5 +124,9 @@ void PlayerPrefs::Reload() {
     S().loaded = false;
     Load();
 }
+
+// A clean exit writes the preferences: the engine's shutdown runs this once its components
+// have had their OnApplicationQuit.
+[[maybe_unused]] const bool SAVED_AT_SHUTDOWN = (Engine::AddShutdownHook([] { PlayerPrefs::Save(); }), true);
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/storage/Paths.h"
@@ -63,6 +65,29 @@ TEST(PrefsTest, DamagedFileStartsEmptyWithoutCrashing) {
     EXPECT_EQ(PlayerPrefs::GetInt("music"), 1);
     PlayerPrefs::DeleteAll();
     Paths::ResetOverrides();
+}
+
+// A clean exit flushes the preferences after every component's OnApplicationQuit, so what a
+// component stores on its way out is kept.
+TEST(PrefsTest, ACleanExitWritesWhatComponentsStoreOnQuit) {
+    TempDir dir;
+    Paths::SetPersistentDataPath(dir.path.string());
+    PlayerPrefs::Reload();
+    struct StoresOnQuit : Component {
+        void OnApplicationQuit() override { PlayerPrefs::SetInt("quitStored", 7); }
+    };
+    {
+        Engine eng;
+        GameObject::Create("quitter")->AddComponent<StoresOnQuit>();
+        eng.Step();
+        static int seenByHook = 0;  // hooks stay for the process: nothing of this scope in it
+        Engine::AddShutdownHook([] { seenByHook = PlayerPrefs::GetInt("quitStored"); });
+        eng.Shutdown();
+        EXPECT_EQ(seenByHook, 7);  // hooks run after OnApplicationQuit
+    }
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("quitStored"), 7);
+    PlayerPrefs::DeleteAll();
 }
 
 TEST(PathsTest, DataFolderFollowsOverrideThenEnvironmentThenXdg) {
