@@ -3,38 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Log.h"
 
 namespace engine {
 
 namespace {
 constexpr float TAU = 2.0f * Mathf::PI;
-
-// Closed meshes may come out inside out when a parametrisation runs the other way: the signed
-// volume tells, and the whole part is turned.
-void OrientOutwards(MeshData& m) {
-    double vol = 0;
-    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-        const Vector3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
-                      c = m.vertices[m.indices[i + 2]].position;
-        vol += Vector3::Dot(a, Vector3::Cross(b, c));
-    }
-    if (vol < 0)
-        for (size_t i = 0; i + 2 < m.indices.size(); i += 3) std::swap(m.indices[i + 1], m.indices[i + 2]);
-}
-
-// Joins two rings of equal length (the last vertex repeats the first's position). Triangles that
-// would collapse on an axis point are left out, so poles stay closed without slivers.
-void Strip(MeshData& m, const std::vector<MeshVertex>& a, const std::vector<MeshVertex>& b, bool aPole, bool bPole) {
-    const uint32_t baseA = static_cast<uint32_t>(m.vertices.size());
-    m.vertices.insert(m.vertices.end(), a.begin(), a.end());
-    const uint32_t baseB = static_cast<uint32_t>(m.vertices.size());
-    m.vertices.insert(m.vertices.end(), b.begin(), b.end());
-    for (uint32_t i = 0; i + 1 < a.size(); ++i) {
-        if (!bPole) m.indices.insert(m.indices.end(), {baseA + i, baseB + i, baseB + i + 1});
-        if (!aPole) m.indices.insert(m.indices.end(), {baseA + i, baseB + i + 1, baseA + i + 1});
-    }
-}
 
 Vector2 SegmentNormal(const MeshGen::LathePoint& a, const MeshGen::LathePoint& b) {
     // (radius, height) of the outward normal of a profile running bottom to top.
@@ -48,14 +21,46 @@ Vector2 Normalized2(Vector2 v) {
     return len > 0 ? v / len : Vector2{1, 0};
 }
 
-MeshData Placed(MeshData m, Vector3 t, Quaternion r = {}, Vector3 s = Vector3::one()) {
+void AddAll(std::vector<MeshGen::LathePoint>& dst, const std::vector<MeshGen::LathePoint>& src, bool skipFirst) {
+    dst.insert(dst.end(), src.begin() + (skipFirst ? 1 : 0), src.end());
+}
+}  // namespace
+
+// Closed meshes may come out inside out when a parametrisation runs the other way: the signed
+// volume tells, and the whole part is turned.
+void MeshGen::OrientOutwards(MeshData& m) {
+    double vol = 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vector3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                      c = m.vertices[m.indices[i + 2]].position;
+        vol += Vector3::Dot(a, Vector3::Cross(b, c));
+    }
+    if (vol < 0)
+        for (size_t i = 0; i + 2 < m.indices.size(); i += 3) std::swap(m.indices[i + 1], m.indices[i + 2]);
+}
+
+// Joins two rings of equal length (the last vertex repeats the first's position). Triangles that
+// would collapse on an axis point are left out, so poles stay closed without slivers.
+void MeshGen::Strip(MeshData& m, const std::vector<MeshVertex>& a, const std::vector<MeshVertex>& b, bool aPole, bool bPole) {
+    const uint32_t baseA = static_cast<uint32_t>(m.vertices.size());
+    m.vertices.insert(m.vertices.end(), a.begin(), a.end());
+    const uint32_t baseB = static_cast<uint32_t>(m.vertices.size());
+    m.vertices.insert(m.vertices.end(), b.begin(), b.end());
+    for (uint32_t i = 0; i + 1 < a.size(); ++i) {
+        if (!bPole) m.indices.insert(m.indices.end(), {baseA + i, baseB + i, baseB + i + 1});
+        if (!aPole) m.indices.insert(m.indices.end(), {baseA + i, baseB + i + 1, baseA + i + 1});
+    }
+}
+
+MeshData MeshGen::Placed(MeshData m, Vector3 t, Quaternion r, Vector3 s) {
     m.Transform(t, r, s);
     return m;
 }
 
-Color Shade(Color c, float k) { return {std::min(1.f, c.r * k), std::min(1.f, c.g * k), std::min(1.f, c.b * k), c.a}; }
+Color MeshGen::Shade(Color c, float k) { return {std::min(1.f, c.r * k), std::min(1.f, c.g * k), std::min(1.f, c.b * k), c.a}; }
 
-std::vector<MeshGen::LathePoint> Arc(float cx, float cy, float rx, float ry, float from, float to, int steps, Color c) {
+
+std::vector<MeshGen::LathePoint> MeshGen::Arc(float cx, float cy, float rx, float ry, float from, float to, int steps, Color c) {
     std::vector<MeshGen::LathePoint> pts;
     for (int i = 0; i <= steps; ++i) {
         const float a = from + (to - from) * i / steps;
@@ -64,10 +69,6 @@ std::vector<MeshGen::LathePoint> Arc(float cx, float cy, float rx, float ry, flo
     return pts;
 }
 
-void AddAll(std::vector<MeshGen::LathePoint>& dst, const std::vector<MeshGen::LathePoint>& src, bool skipFirst) {
-    dst.insert(dst.end(), src.begin() + (skipFirst ? 1 : 0), src.end());
-}
-}  // namespace
 
 MeshData MeshGen::Lathe(const std::vector<LathePoint>& profile, int segments, bool closedLoop) {
     MeshData m;
@@ -331,282 +332,6 @@ MeshData MeshGen::Capsule(float radius, float height, Color c, int segments) {
     std::vector<LathePoint> p = Arc(0, -half, radius, radius, -Mathf::PI / 2, 0, 6, c);
     AddAll(p, Arc(0, half, radius, radius, 0, Mathf::PI / 2, 6, c), false);
     return Lathe(p, segments);
-}
-
-MeshData MeshGen::Star(Color c, int points) {
-    points = std::max(3, points);
-    Polygon2D::Outline o;
-    for (int i = 0; i < points * 2; ++i) {
-        const float a = Mathf::PI / 2 + Mathf::PI * i / points;
-        const float r = (i % 2 == 0) ? 0.5f : 0.22f;
-        o.push_back({r * std::cos(a), r * std::sin(a) - 0.03f});
-    }
-    MeshData m = Extrude({o}, 0.16f, c, 0.1f);
-    return m;
-}
-
-MeshData MeshGen::Heart(Color c) {
-    Polygon2D::Outline o;
-    const int steps = 48;
-    for (int i = 0; i < steps; ++i) {
-        const float t = TAU * i / steps;
-        const float x = 16 * std::pow(std::sin(t), 3.0f);
-        const float y = 13 * std::cos(t) - 5 * std::cos(2 * t) - 2 * std::cos(3 * t) - std::cos(4 * t);
-        // Centred so that the fan point sits between the lobes and the tip.
-        o.push_back({x / 34.0f, (y + 3.0f) / 34.0f});
-    }
-    if (Polygon2D::SignedArea(o) < 0) std::reverse(o.begin(), o.end());
-    return Extrude({o}, 0.2f, c, 0.1f);
-}
-
-MeshData MeshGen::Gem(Color c, int facets) {
-    MeshData m = Lathe({{0, -0.42f, c, true},
-                        {0.45f, 0.04f, c, true},
-                        {0.45f, 0.1f, c, true},
-                        {0.28f, 0.28f, c, true},
-                        {0, 0.28f, c, true}},
-                       std::max(3, facets));
-    m.Flatten();
-    return m;
-}
-
-MeshData MeshGen::Pyramid(Color c) {
-    MeshData m = Lathe({{0, -0.38f, c, true}, {0.6f, -0.38f, c, true}, {0, 0.42f, c, true}}, 4);
-    m.Flatten();
-    m.Transform({}, Quaternion::AngleAxis(45, Vector3::up()));
-    return m;
-}
-
-MeshData MeshGen::Ring(Color band, Color stone) {
-    MeshData m = Placed(Torus(0.32f, 0.06f, band, 36, 12), {0, -0.08f, 0}, Quaternion::AngleAxis(90, Vector3::right()));
-    m.Append(Gem(stone, 8), {0, 0.33f, 0}, {}, {0.3f, 0.3f, 0.3f});
-    return m;
-}
-
-MeshData MeshGen::Banana(Color c) {
-    // A tapered tube swept along an arc, closed by a point at each end.
-    MeshData m;
-    const int along = 24, around = 12;
-    const float bend = 0.75f, span = 0.85f, thick = 0.14f;
-    const Color tip = Shade(Color{0.45f, 0.32f, 0.12f}, 1.0f);
-    std::vector<MeshVertex> prev;
-    bool prevPole = false;
-    for (int k = 0; k <= along; ++k) {
-        const float t = static_cast<float>(k) / along;
-        const float a = (t - 0.5f) * 2 * span;
-        const Vector3 centre{bend * std::sin(a), bend * (1 - std::cos(a)) - 0.18f, 0};
-        const Vector3 inward{-std::sin(a), std::cos(a), 0};  // towards the bend's centre
-        const float r = (k == 0 || k == along) ? 0 : thick * std::pow(std::sin(Mathf::PI * t), 0.6f) + 0.015f;
-        const Color col = (t < 0.07f || t > 0.95f) ? tip : c;
-        std::vector<MeshVertex> ring;
-        for (int i = 0; i <= around; ++i) {
-            const float v = (i == around) ? 0 : TAU * i / around;
-            const Vector3 n = (inward * std::cos(v) + Vector3{0, 0, 1} * std::sin(v)).Normalized();
-            const Vector3 tangent{std::cos(a), std::sin(a), 0};
-            ring.push_back({centre + n * r, r > 0 ? n : (k == 0 ? -tangent : tangent), col,
-                            {t, static_cast<float>(i) / around}});
-        }
-        const bool pole = r == 0;
-        if (k > 0) Strip(m, prev, ring, prevPole, pole);
-        if (k % 3 == 0 || pole)
-            for (int i = 0; i < around; i += 2) m.hull.push_back(ring[static_cast<size_t>(i)].position);
-        prev = std::move(ring);
-        prevPole = pole;
-    }
-    OrientOutwards(m);
-    return m;
-}
-
-MeshData MeshGen::Crescent(Color c) {
-    const float R = 0.5f, R2 = 0.42f, d = 0.24f;
-    const float x = (R * R - R2 * R2 + d * d) / (2 * d);
-    const float y = std::sqrt(std::max(0.0f, R * R - x * x));
-    const float a0 = std::atan2(y, x), a1 = TAU - a0;
-    const float b0 = std::atan2(-y, x - d) + TAU, b1 = std::atan2(y, x - d);
-    Polygon2D::Outline o;
-    const int steps = 28;
-    for (int i = 0; i <= steps; ++i) {
-        const float a = a0 + (a1 - a0) * i / steps;
-        o.push_back({R * std::cos(a), R * std::sin(a)});
-    }
-    for (int i = 1; i < steps; ++i) {
-        const float b = b0 + (b1 - b0) * i / steps;
-        o.push_back({d + R2 * std::cos(b), R2 * std::sin(b)});
-    }
-    for (auto& p : o) p.x += 0.12f;  // centre the visible sliver
-    return Extrude({o}, 0.2f, c);
-}
-
-MeshData MeshGen::Cross(Color c) {
-    const float a = 0.16f, b = 0.48f;
-    Polygon2D::Outline o{{a, -b}, {a, -a}, {b, -a}, {b, a}, {a, a}, {a, b}, {-a, b}, {-a, a}, {-b, a}, {-b, -a}, {-a, -a}, {-a, -b}};
-    return Extrude({o}, 0.24f, c, 0.05f);
-}
-
-MeshData MeshGen::Egg(Color c) {
-    std::vector<LathePoint> p;
-    const int steps = 16;
-    for (int i = 0; i <= steps; ++i) {
-        const float phi = Mathf::PI * i / steps;
-        const float y = -std::cos(phi) * 0.5f;
-        const float r = std::sin(phi) * 0.36f * (1.0f - 0.28f * y);
-        p.push_back({i == 0 || i == steps ? 0.0f : r, y, c});
-    }
-    return Lathe(p, 24);
-}
-
-MeshData MeshGen::Donut(Color icing) {
-    const Color dough{0.85f, 0.6f, 0.33f};
-    const int sides = 16;
-    const float R = 0.3f, r = 0.17f;
-    std::vector<LathePoint> loop;
-    for (int i = 0; i < sides; ++i) {
-        const float a = -Mathf::PI / 2 + TAU * i / sides;
-        const float s = std::sin(a), s2 = std::sin(a + TAU / sides);
-        // Icing covers the upper half: a segment is iced when both its ends are above the middle.
-        const bool iced = s > -0.2f && s2 > -0.2f;
-        loop.push_back({R + r * std::cos(a), r * s * 0.85f, iced ? icing : dough});
-    }
-    return Lathe(loop, 32, true);
-}
-
-MeshData MeshGen::Mushroom(Color cap) {
-    const Color stem{0.96f, 0.92f, 0.82f};
-    MeshData m = Lathe({{0, -0.45f, stem}, {0.15f, -0.45f, stem, true}, {0.17f, -0.38f, stem}, {0.13f, -0.1f, stem},
-                        {0.12f, 0.06f, stem, true}, {0, 0.06f, stem}},
-                       18);
-    std::vector<LathePoint> top{{0, 0.0f, cap}};
-    AddAll(top, Arc(0, 0.02f, 0.5f, 0.45f, 0.0f, Mathf::PI / 2, 10, cap), false);
-    top[1].sharp = true;  // the rim
-    top.back().r = 0;
-    m.Append(Lathe(top, 28));
-    // White spots sitting on the dome.
-    const Vector3 spots[] = {{0.0f, 0.47f, 0.0f}, {0.3f, 0.36f, 0.1f}, {-0.22f, 0.38f, 0.24f}, {-0.12f, 0.36f, -0.3f},
-                             {0.2f, 0.36f, -0.26f}};
-    for (Vector3 s : spots) {
-        const Vector3 up = (s - Vector3{0, 0.02f, 0}).Normalized();
-        const Vector3 axis = Vector3::Cross(Vector3::up(), up);
-        const float angle = std::acos(std::clamp(Vector3::Dot(Vector3::up(), up), -1.0f, 1.0f)) * Mathf::Rad2Deg;
-        const Quaternion q = axis.SqrMagnitude() > 1e-8f ? Quaternion::AngleAxis(angle, axis) : Quaternion{};
-        m.Append(Sphere(0.5f, Color::white(), 12, 6), s, q, {0.16f, 0.05f, 0.16f});
-    }
-    return m;
-}
-
-MeshData MeshGen::Bottle(Color c) {
-    const Color cork{0.62f, 0.44f, 0.26f};
-    return Lathe({{0, -0.5f, c},
-                  {0.2f, -0.5f, c},
-                  {0.24f, -0.46f, c},
-                  {0.25f, -0.4f, c},
-                  {0.25f, 0.02f, c},
-                  {0.22f, 0.14f, c},
-                  {0.14f, 0.22f, c},
-                  {0.09f, 0.28f, c},
-                  {0.09f, 0.36f, c, true},
-                  {0.105f, 0.36f, cork, true},
-                  {0.105f, 0.5f, cork, true},
-                  {0, 0.5f, cork}},
-                 24);
-}
-
-MeshData MeshGen::Cup(Color c) {
-    MeshData m = Lathe({{0, -0.4f, c},
-                        {0.27f, -0.4f, c, true},
-                        {0.32f, 0.35f, c, true},
-                        {0.28f, 0.35f, c, true},
-                        {0.235f, -0.32f, c, true},
-                        {0, -0.32f, c}},
-                       28);
-    m.Append(Torus(0.15f, 0.04f, c, 20, 10), {0.33f, 0.0f, 0}, Quaternion::AngleAxis(90, Vector3::right()));
-    return m;
-}
-
-MeshData MeshGen::Bell(Color c) {
-    MeshData m = Lathe({{0, -0.28f, c},
-                        {0.40f, -0.38f, c, true},
-                        {0.44f, -0.34f, c},
-                        {0.36f, -0.24f, c},
-                        {0.27f, 0.0f, c},
-                        {0.23f, 0.2f, c},
-                        {0.16f, 0.31f, c},
-                        {0, 0.35f, c}},
-                       28);
-    m.Append(Torus(0.07f, 0.025f, c, 16, 8), {0, 0.4f, 0}, Quaternion::AngleAxis(90, Vector3::right()));
-    m.Append(Sphere(0.07f, Shade(c, 0.7f), 12, 8), {0, -0.38f, 0});
-    return m;
-}
-
-MeshData MeshGen::LetterTile(char32_t letter, Color tile, Color glyph, const Font* font) {
-    // The tile stands in the xy plane; the letter stands out of its +z face. That is the face the
-    // tile bar turns up towards the camera above the table.
-    const float depth = 0.26f;
-    MeshData m = RoundedBox({0.9f, 0.9f, depth}, 0.08f, tile, 3);
-    if (!font) {
-        Log::Warning("[MeshGen] no font: letter tiles come without letters");
-        return m;
-    }
-    auto outlines = font->GlyphOutlines(letter, 5);
-    if (outlines.empty()) return m;
-    Vector2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-    for (const auto& o : outlines)
-        for (Vector2 p : o) {
-            lo = {std::min(lo.x, p.x), std::min(lo.y, p.y)};
-            hi = {std::max(hi.x, p.x), std::max(hi.y, p.y)};
-        }
-    const Vector2 centre = (lo + hi) * 0.5f;
-    const float extent = std::max(hi.x - lo.x, hi.y - lo.y);
-    const float scale = extent > 0 ? 0.62f / extent : 1.0f;
-    for (auto& o : outlines)
-        for (auto& p : o) p = (p - centre) * scale;
-    const float glyphDepth = 0.08f;
-    MeshData g = Extrude(outlines, glyphDepth, glyph);
-    // The glyph reads from its -z side; turned half round it reads from +z, upright.
-    m.Append(g, {0, 0, depth / 2 + glyphDepth / 2 - 0.02f}, Quaternion::AngleAxis(180, Vector3::up()));
-    return m;
-}
-
-MeshData MeshGen::Hammer(Color head, Color handle) {
-    MeshData m = Placed(Cylinder(0.055f, 0.78f, handle, 16), {0, -0.1f, 0});
-    m.Append(RoundedBox({0.56f, 0.2f, 0.22f}, 0.05f, head, 2), {0, 0.36f, 0});
-    m.Append(Cylinder(0.07f, 0.06f, Shade(handle, 0.8f), 16), {0, -0.5f, 0});
-    return m;
-}
-
-const std::vector<std::string>& MeshGen::ShapeNames() {
-    static const std::vector<std::string> names{"sphere", "box", "roundedbox", "cylinder", "cone",    "torus",
-                                                "capsule", "star", "heart", "gem", "pyramid", "ring",
-                                                "banana", "crescent", "cross", "egg", "donut", "mushroom",
-                                                "bottle", "cup", "bell", "letter", "hammer"};
-    return names;
-}
-
-MeshData MeshGen::Make(std::string_view shape, Color c, char32_t letter) {
-    if (shape == "sphere") return Sphere(0.5f, c);
-    if (shape == "box") return Box({0.8f, 0.8f, 0.8f}, c);
-    if (shape == "roundedbox") return RoundedBox({0.8f, 0.8f, 0.8f}, 0.15f, c);
-    if (shape == "cylinder") return Cylinder(0.35f, 0.8f, c);
-    if (shape == "cone") return Cone(0.42f, 0.9f, c);
-    if (shape == "torus") return Torus(0.32f, 0.14f, c);
-    if (shape == "capsule") return Capsule(0.25f, 1.0f, c);
-    if (shape == "star") return Star(c);
-    if (shape == "heart") return Heart(c);
-    if (shape == "gem") return Gem(c);
-    if (shape == "pyramid") return Pyramid(c);
-    if (shape == "ring") return Ring(Color{1.0f, 0.8f, 0.25f}, c);
-    if (shape == "banana") return Banana(c);
-    if (shape == "crescent") return Crescent(c);
-    if (shape == "cross") return Cross(c);
-    if (shape == "egg") return Egg(c);
-    if (shape == "donut") return Donut(c);
-    if (shape == "mushroom") return Mushroom(c);
-    if (shape == "bottle") return Bottle(c);
-    if (shape == "cup") return Cup(c);
-    if (shape == "bell") return Bell(c);
-    if (shape == "letter") return LetterTile(letter ? letter : U'A', Color{0.98f, 0.93f, 0.8f}, c);
-    if (shape == "hammer") return Hammer(c, Color{0.6f, 0.4f, 0.22f});
-    Log::Warning("[MeshGen] unknown shape \"" + std::string(shape) + "\", drawn as a sphere");
-    return Sphere(0.5f, c);
 }
 
 }  // namespace engine

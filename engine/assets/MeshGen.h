@@ -1,12 +1,10 @@
 #pragma once
-// Procedural meshes for the items: every shape is centred on the origin, about one unit across,
-// y up, with a coarse convex point list for its collision hull. No GPU needed, so the headless game
-// and physics use the same shapes the window draws.
-#include <string>
-#include <string_view>
+// Tools for building meshes in the program: lathes, extrusions and the basic solids, each centred
+// on the origin, y up, with a coarse convex point list for its collision hull. No GPU needed, so
+// the headless game and physics use the same shapes the window draws. Meshes kept by name live
+// in MeshLibrary.
 #include <vector>
 
-#include "engine/assets/Font.h"
 #include "engine/assets/MeshData.h"
 #include "engine/assets/Polygon2D.h"
 
@@ -36,30 +34,19 @@ public:
     static MeshData Cone(float radius, float height, Color c, int segments = 24);
     static MeshData Torus(float majorRadius, float minorRadius, Color c, int segments = 32, int sides = 14);
     static MeshData Capsule(float radius, float height, Color c, int segments = 20);
-    static MeshData Star(Color c, int points = 5);
-    static MeshData Heart(Color c);
-    static MeshData Gem(Color c, int facets = 8);
-    static MeshData Pyramid(Color c);
-    static MeshData Ring(Color band, Color stone);
-    static MeshData Banana(Color c);
-    static MeshData Crescent(Color c);
-    static MeshData Cross(Color c);
-    static MeshData Egg(Color c);
-    static MeshData Donut(Color icing);
-    static MeshData Mushroom(Color cap);
-    static MeshData Bottle(Color c);
-    static MeshData Cup(Color c);
-    static MeshData Bell(Color c);
-    // A tile with its letter standing out of the +z face, reading upright (y up) seen from +z,
-    // the face the tile bar's turn shows to a camera looking down on the table.
-    // Without a font the tile comes without the letter.
-    static MeshData LetterTile(char32_t letter, Color tile, Color glyph, const Font* font = Font::Default());
-    static MeshData Hammer(Color head, Color handle);
 
-    // By an item template's shape name ("sphere", "star", "letter", ...). An unknown name logs a
-    // warning and gives a sphere, so a typo in the content shows up without stopping the level.
-    static MeshData Make(std::string_view shape, Color color, char32_t letter = 0);
-    static const std::vector<std::string>& ShapeNames();
+    // Pieces for shapes of one's own.
+    // Joins two rings of equal length (the last vertex repeats the first's position); a pole ring
+    // (all on one point) gets no collapsed triangles.
+    static void Strip(MeshData& m, const std::vector<MeshVertex>& a, const std::vector<MeshVertex>& b, bool aPole,
+                      bool bPole);
+    // Turns a closed mesh whose triangles all wind inwards the right way out.
+    static void OrientOutwards(MeshData& m);
+    // Points on an elliptic arc for a lathe profile, radius clamped at the axis.
+    static std::vector<LathePoint> Arc(float cx, float cy, float rx, float ry, float from, float to, int steps, Color c);
+    static MeshData Placed(MeshData m, Vector3 t, Quaternion r = {}, Vector3 s = Vector3::one());
+    // The colour scaled by k, channels capped at 1.
+    static Color Shade(Color c, float k);
 };
 
 }  // namespace engine

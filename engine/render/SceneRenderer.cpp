@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/assets/MeshGen.h"
+#include "engine/assets/DirectionalLight.h"
+#include "engine/assets/IconSet.h"
 #include "engine/assets/RenderTexture.h"
 #include "engine/assets/MeshRenderer.h"
 #include "engine/assets/MeshOutline.h"
@@ -49,41 +50,6 @@ Quaternion PictureRotation(const GpuMesh& m) {
     if (size.z < 0.5f * std::max(size.x, size.y)) return Quaternion::Euler(-8, 172, 0);
     if (size.y < 0.5f * std::max(size.x, size.z)) return Quaternion::AngleAxis(-75, Vector3::right());
     return Quaternion::Euler(-20, 25, 0);
-}
-
-// A horseshoe magnet: red legs and bend, silver tips, facing the picture camera (-z).
-MeshData MagnetIcon() {
-    const Color red{0.9f, 0.18f, 0.2f}, tip{0.85f, 0.87f, 0.9f};
-    MeshData m = MeshGen::RoundedBox({0.62f, 0.2f, 0.2f}, 0.06f, red, 2);
-    m.Transform({0, -0.3f, 0});
-    for (float x : {-0.21f, 0.21f}) {
-        m.Append(MeshGen::RoundedBox({0.2f, 0.5f, 0.2f}, 0.06f, red, 2), {x, 0.02f, 0});
-        m.Append(MeshGen::RoundedBox({0.2f, 0.16f, 0.2f}, 0.05f, tip, 2), {x, 0.34f, 0});
-    }
-    return m;
-}
-
-// A gold coin with a raised rim and a star, facing the picture camera (-z).
-MeshData CoinIcon() {
-    const Quaternion face = Quaternion::AngleAxis(-90, Vector3::right());
-    MeshData m;
-    m.Append(MeshGen::Cylinder(0.42f, 0.1f, Color{1.0f, 0.8f, 0.22f}, 36), {}, face);
-    m.Append(MeshGen::Torus(0.42f, 0.06f, Color{0.9f, 0.62f, 0.1f}, 36, 10), {}, face);
-    m.Append(MeshGen::Star(Color{1.0f, 0.88f, 0.4f}), {0, 0, -0.06f}, {}, {0.5f, 0.5f, 0.3f});
-    return m;
-}
-
-// A clock face with a rim and two hands, facing the picture camera (-z).
-MeshData ClockIcon() {
-    const Quaternion face = Quaternion::AngleAxis(-90, Vector3::right());
-    MeshData m;
-    m.Append(MeshGen::Cylinder(0.42f, 0.1f, Color{0.96f, 0.97f, 1.0f}, 36), {}, face);
-    m.Append(MeshGen::Torus(0.43f, 0.06f, Color{0.3f, 0.6f, 0.95f}, 36, 10), {}, face);
-    const Color hand{0.15f, 0.17f, 0.25f};
-    m.Append(MeshGen::Box({0.05f, 0.3f, 0.04f}, hand), {0, 0.13f, -0.06f});
-    m.Append(MeshGen::Box({0.22f, 0.05f, 0.04f}, hand), {0.09f, 0, -0.06f});
-    m.Append(MeshGen::Sphere(0.04f, hand, 10, 6), {0, 0, -0.06f});
-    return m;
 }
 
 float ZRotation(const Transform* t) {
@@ -142,31 +108,12 @@ std::shared_ptr<Texture> SceneRenderer::ItemPicture(const std::string& meshKey) 
 }
 
 std::shared_ptr<Texture> SceneRenderer::Icon(const std::string& name) {
-    struct IconMesh {
-        const char* name;
-        MeshData (*make)();
-        Quaternion rotation;
-    };
-    static const IconMesh icons[] = {
-        {"star", [] { return MeshGen::Star(Color{1.0f, 0.8f, 0.15f}); }, Quaternion{}},
-        {"heart", [] { return MeshGen::Heart(Color{0.95f, 0.2f, 0.3f}); }, Quaternion{}},
-        {"life", [] { return MeshGen::Heart(Color{0.95f, 0.2f, 0.3f}); }, Quaternion{}},
-        {"coin", CoinIcon, Quaternion::Euler(-10, 15, 0)},
-        {"hammer", [] { return MeshGen::Hammer(Color{0.7f, 0.72f, 0.78f}, Color{0.6f, 0.4f, 0.22f}); }, Quaternion::Euler(0, 0, 30)},
-        {"gem", [] { return MeshGen::Gem(Color{0.3f, 0.75f, 1.0f}); }, Quaternion::Euler(-25, 20, 0)},
-        {"chest", [] { return MeshGen::RoundedBox({0.9f, 0.6f, 0.6f}, 0.08f, Color{0.75f, 0.48f, 0.22f}); }, Quaternion::Euler(-20, 30, 0)},
-        {"gift", [] { return MeshGen::RoundedBox({0.8f, 0.8f, 0.8f}, 0.06f, Color{0.9f, 0.3f, 0.45f}); }, Quaternion::Euler(-20, 30, 0)},
-        {"bell", [] { return MeshGen::Bell(Color{1.0f, 0.8f, 0.2f}); }, Quaternion::Euler(-15, 0, 0)},
-        {"magnet", MagnetIcon, Quaternion::Euler(0, 0, -20)},
-        {"clock", ClockIcon, Quaternion::Euler(-10, 10, 0)},
-    };
-    for (const auto& i : icons) {
-        if (name != i.name) continue;
-        auto mesh = std::make_shared<const MeshData>(i.make());
-        auto gpu = GpuMesh::Upload(*mesh);
-        return renderer_.RenderPicture(*gpu, PICTURE_SIZE, i.rotation);
-    }
-    return nullptr;
+    const IconSet::Icon* icon = IconSet::Find(name);
+    if (!icon || !icon->build) return nullptr;
+    const MeshData mesh = icon->build();
+    if (mesh.Empty()) return nullptr;
+    auto gpu = GpuMesh::Upload(mesh);
+    return renderer_.RenderPicture(*gpu, PICTURE_SIZE, icon->rotation);
 }
 
 std::shared_ptr<Texture> SceneRenderer::Sprite(const std::string& name) {
@@ -245,7 +192,7 @@ void SceneRenderer::Draw3D(Engine& engine, Camera* cam) {
                              : Matrix4::Perspective(cam->fieldOfView, aspect, cam->nearClipPlane, cam->farClipPlane);
     renderer_.SetCamera(Matrix4::View(ct->position(), ct->rotation()), proj, ct->position());
     Light l = light;
-    if (GameObject* sun = GameObject::Find(LIGHT_OBJECT)) l.direction = sun->transform()->forward();
+    if (auto* sun = FindObjectOfType<DirectionalLight>()) l.direction = sun->transform()->forward();
     renderer_.SetLight(l);
     // Outline widths are set for a 1080-pixel-wide screen.
     const float outlineScale = renderer_.Width() / 1080.0f;

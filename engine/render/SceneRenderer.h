@@ -5,7 +5,7 @@
 // target texture draw into it first; a RawImage shows it by the texture's name.
 //
 // Picture names of images: "" plain colour, "item:<id>" the picture of the mesh whose
-// MeshRenderer has that meshKey, "icon:<name>" a built-in icon, anything else a registered
+// MeshRenderer has that meshKey, "icon:<name>" an icon of IconSet, anything else a registered
 // texture or a sprite source's answer.
 #include <functional>
 #include <memory>
@@ -27,10 +27,9 @@ public:
 
     explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
 
-    // The scene's lighting. A scene object named "Directional Light" gives the direction (its
+    // The scene's lighting. An active DirectionalLight in the scene gives the direction (its
     // forward axis), as it would in an editor's scene.
     Light light;
-    static constexpr const char* LIGHT_OBJECT = "Directional Light";
 
     // A whole frame into the window (target null) or a render target, width x height pixels.
     // Screen::width/height should match, as the UI and camera maths use them.

@@ -11,7 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/MeshGen.h"
+#include "engine/assets/MeshLibrary.h"
+#include "game/content/ItemMeshes.h"
 #include "game/content/JsonFieldReader.h"
 
 namespace VornBase {
@@ -163,7 +164,10 @@ bool ReadLevelFields(const json& entry, const std::string& label, LevelData& lev
     return !in.Failed();
 }
 
-const std::vector<std::string>& ItemShapes() { return engine::MeshGen::ShapeNames(); }
+const std::vector<std::string>& ItemShapes() {
+    ItemMeshes::Register();
+    return engine::MeshLibrary::Names();
+}
 
 bool ParseHexColour(const std::string& text, std::array<float, 3>& rgb) {
     if (text.size() != 7 || text[0] != '#') return false;

@@ -1,5 +1,6 @@
 #include "game/scenes/AllScenes.h"
 
+#include "game/content/GameIcons.h"
 #include "game/scenes/GameLevelScene.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/scenes/MainScene.h"
@@ -8,6 +9,7 @@
 namespace VornBase {
 
 void RegisterScenes() {
+    GameIcons::Register();
     // Each scene's own registration function is called here as the scene lands.
     RegisterLoadingScene();
     RegisterMainScene();

@@ -1,5 +1,5 @@
 #pragma once
-// Registers every scene of the game with the engine, once per engine. The programs (window,
+// Registers every scene of the game with the engine, once per engine, and the game's icons. The programs (window,
 // headless driver, tools) and the tests that start the whole game call this.
 
 namespace VornBase {

@@ -6,6 +6,7 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/DirectionalLight.h"
 #include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshRenderer.h"
 #include "engine/core/Camera.h"
@@ -234,6 +235,7 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     refs.camera = cam;
     GameObject* light = GameObject::Create("Directional Light");
     light->transform()->localRotation = engine::Quaternion::Euler(60, -30, 0);
+    light->AddComponent<engine::DirectionalLight>();
 
     // The item under the finger gets its outline before the bar's layout runs in the same frame.
     GameObject::Create("OutlineSelection")->AddComponent<OutlineSelection>();

@@ -5,7 +5,7 @@
 #include <map>
 #include <memory>
 
-#include "engine/assets/MeshGen.h"
+#include "engine/assets/MeshLibrary.h"
 #include "engine/assets/MeshRenderer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -20,6 +20,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/ui/UI.h"
 #include "game/content/ContentLoader.h"
+#include "game/content/ItemMeshes.h"
 #include "game/levelflow/WorldSpaceToUI.h"
 #include "game/levelplay/EffectLifetime.h"
 #include "game/levelplay/ItemCollect.h"
@@ -66,7 +67,8 @@ std::shared_ptr<const engine::MeshData> MeshFor(const ItemTemplateData& d) {
     auto it = cache.find(d.id);
     if (it != cache.end()) return it->second;
     char32_t letter = d.shape == "letter" && !d.name.empty() ? char32_t(static_cast<unsigned char>(d.name[0])) : 0;
-    auto mesh = std::make_shared<const engine::MeshData>(engine::MeshGen::Make(d.shape, engine::Color::FromHex(d.colour), letter));
+    ItemMeshes::Register();
+    auto mesh = std::make_shared<const engine::MeshData>(engine::MeshLibrary::Make(d.shape, engine::Color::FromHex(d.colour), letter));
     cache[d.id] = mesh;
     return mesh;
 }
@@ -233,7 +235,7 @@ void LevelContent::EnsureTemplates() {
     t.mergeFx = GameObject::Create("Match3Explosion", holder->transform());
     {
         auto* r = t.mergeFx->AddComponent<engine::MeshRenderer>();
-        static const auto burst = std::make_shared<const engine::MeshData>(engine::MeshGen::Star(engine::Color{1.0f, 0.85f, 0.3f}));
+        static const auto burst = std::make_shared<const engine::MeshData>(ItemMeshes::Star(engine::Color{1.0f, 0.85f, 0.3f}));
         r->mesh = burst;
         r->meshKey = "fx:merge";
         auto* life = t.mergeFx->AddComponent<EffectLifetime>();

@@ -31,22 +31,28 @@ std::filesystem::path OutDir() {
 
 }  // namespace
 
-// Every item shape, each in its own cell: a cell left blank means a shape that does not draw.
+// Every kind of solid, each in its own cell: a cell left blank means a shape that does not draw.
 TEST(Renderer, EveryShapeDrawsLitAndShadowed) {
     REQUIRE_GPU();
-    const auto& names = MeshGen::ShapeNames();
-    const int cols = 4, rows = static_cast<int>((names.size() + cols - 1) / cols), cell = 160;
+    const Color c{0.9f, 0.35f, 0.3f};
+    const std::vector<MeshData> shapes{
+        MeshGen::Sphere(0.5f, c), MeshGen::Box({0.8f, 0.8f, 0.8f}, c), MeshGen::RoundedBox({0.8f, 0.8f, 0.8f}, 0.15f, c),
+        MeshGen::Cylinder(0.35f, 0.8f, c), MeshGen::Cone(0.42f, 0.9f, c), MeshGen::Torus(0.32f, 0.14f, c),
+        MeshGen::Capsule(0.25f, 1.0f, c),
+        MeshGen::Extrude({{{0.5f, -0.4f}, {0.0f, 0.5f}, {-0.5f, -0.4f}}}, 0.2f, c, 0.1f),
+    };
+    const int cols = 4, rows = static_cast<int>((shapes.size() + cols - 1) / cols), cell = 160;
     auto target = RenderTarget::Create(cols * cell, rows * cell);
     ASSERT_TRUE(target);
     std::vector<std::shared_ptr<GpuMesh>> meshes;
-    for (const auto& n : names) meshes.push_back(GpuMesh::Upload(MeshGen::Make(n, Color{0.9f, 0.35f, 0.3f}, U'K')));
+    for (const auto& m : shapes) meshes.push_back(GpuMesh::Upload(m));
     auto floor = GpuMesh::Upload(MeshGen::Box({1, 1, 1}, Color{0.55f, 0.75f, 0.95f}));
 
     gpu.BeginFrame(*target, Color{0.1f, 0.1f, 0.15f, 1});
     const float halfH = rows * 0.6f, halfW = cols * 0.6f;
     const Vector3 eye{0, 14, -8};
     gpu.SetCamera(Matrix4::View(eye, Matrix4::LookRotation(-eye)), Matrix4::Orthographic(halfH, halfW / halfH, 0.1f, 60), eye);
-    for (size_t i = 0; i < names.size(); ++i) {
+    for (size_t i = 0; i < shapes.size(); ++i) {
         const int cx = static_cast<int>(i) % cols, cy = static_cast<int>(i) / cols;
         // Cells run left to right, top to bottom as the camera sees the table.
         const Vector3 at{(cx - (cols - 1) * 0.5f) * 1.2f, 0.5f, ((rows - 1) * 0.5f - cy) * 1.2f * 1.2f};

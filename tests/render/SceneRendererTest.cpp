@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "RenderTestSupport.h"
+#include "engine/assets/DirectionalLight.h"
+#include "engine/assets/IconSet.h"
 #include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshRenderer.h"
 #include "engine/assets/MeshOutline.h"
@@ -86,12 +88,13 @@ TEST(SceneRenderer, DrawsActiveMeshesThroughTheMainCamera) {
     EXPECT_TRUE(Reddish(At(moved, W / 2 - static_cast<int>(1.5f / (10 * std::tan(30 * Mathf::Deg2Rad)) * H / 2), H / 2)));
 }
 
-// The light comes from the scene's light object: lit from the right, the right side is brighter.
+// The light comes from the scene's light component: lit from the right, the right side is brighter.
 TEST(SceneRenderer, TheSceneLightObjectSetsTheLightDirection) {
     REQUIRE_GPU();
     Stage s;
     s.Item("item", {0, 0, 0}, Color{1, 1, 1});
     auto* sun = GameObject::Create("Directional Light");
+    sun->AddComponent<DirectionalLight>();
     SceneRenderer sr(gpu);
     const int dx = static_cast<int>(0.35f / (10 * std::tan(30 * Mathf::Deg2Rad)) * H / 2);
     auto brightness = [&](const ImageData& img, int x) { return At(img, x, H / 2)[0] + At(img, x, H / 2)[1]; };
@@ -184,6 +187,7 @@ TEST(SceneRenderer, ItemPicturesAndTextsInTheUi) {
     EXPECT_GT(yellow, 150);
     const auto* m = At(img, W / 2, static_cast<int>((960 - 700) * scale));
     EXPECT_LT(m[0] + m[1] + m[2], 30);
+    IconSet::Register("star", [] { return MeshGen::Sphere(0.5f, Color{1.0f, 0.8f, 0.15f}); });
     EXPECT_TRUE(sr.Sprite("icon:star"));
     EXPECT_FALSE(sr.Sprite("icon:no-such-icon"));
 }

@@ -1,0 +1,41 @@
+#include "engine/assets/IconSet.h"
+
+#include <algorithm>
+#include <deque>
+
+namespace engine {
+
+namespace {
+
+struct Set {
+    std::vector<std::string> names;
+    std::deque<IconSet::Icon> icons;  // parallel to names; a deque keeps Find's pointers valid
+};
+
+Set& S() {
+    static Set set;
+    return set;
+}
+
+}  // namespace
+
+void IconSet::Register(const std::string& name, std::function<MeshData()> build, Quaternion rotation) {
+    auto& s = S();
+    const auto it = std::find(s.names.begin(), s.names.end(), name);
+    if (it != s.names.end()) {
+        s.icons[static_cast<size_t>(it - s.names.begin())] = {std::move(build), rotation};
+        return;
+    }
+    s.names.push_back(name);
+    s.icons.push_back({std::move(build), rotation});
+}
+
+const IconSet::Icon* IconSet::Find(std::string_view name) {
+    auto& s = S();
+    const auto it = std::find(s.names.begin(), s.names.end(), name);
+    return it == s.names.end() ? nullptr : &s.icons[static_cast<size_t>(it - s.names.begin())];
+}
+
+const std::vector<std::string>& IconSet::Names() { return S().names; }
+
+}  // namespace engine
