@@ -313,9 +313,28 @@ void GameManager::MoveItemToItemList() {
         go->transform()->localScale = {s, s, s};
         // An item beyond the seventh slot (picked while a merge runs) waits until the bar closes up.
         engine::Transform* slot = slots ? slots->GetChild(int(i)) : nullptr;
-        if (id && id->isInTileBar && slot)
-            engine::Tweens::Move(go->transform(), slot->position() + SLOT_OFFSET, SLOT_MOVE_TIME);
+        if (id && id->isInTileBar && slot) PullToSlot(go, slot->position() + SLOT_OFFSET);
     }
+    // Moves of items that have left the bar end on their own; their entries go once they have.
+    std::erase_if(barMoves_, [this](const BarMove& m) {
+        return !m.item || (!(m.tween && m.tween->IsActive()) && !IsInBar(m.item.raw()));
+    });
+}
+
+void GameManager::PullToSlot(GameObject* go, Vector3 slot) {
+    auto it = std::find_if(barMoves_.begin(), barMoves_.end(), [go](const BarMove& m) { return m.item.Is(go); });
+    if (it == barMoves_.end()) {
+        barMoves_.push_back({ItemRef(go), nullptr, slot});
+        it = barMoves_.end() - 1;
+    }
+    constexpr float SAME_PLACE = 1e-4f;
+    const bool moving = it->tween && it->tween->IsActive();
+    if (moving && Vector3::Distance(it->to, slot) < SAME_PLACE) return;
+    if (!moving && Vector3::Distance(go->transform()->position(), slot) < SAME_PLACE) return;
+    // A new slot (or the item was moved off its slot): one move from where it is now.
+    if (moving) it->tween->Kill();
+    it->tween = engine::Tweens::Move(go->transform(), slot, SLOT_MOVE_TIME);
+    it->to = slot;
 }
 
 Routine GameManager::UnblockItemFromCatching() {

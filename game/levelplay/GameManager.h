@@ -12,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
 #include "engine/ui/UI.h"
 #include "game/levelplay/Level.h"
 
@@ -225,6 +226,14 @@ private:
     std::vector<int32_t> countScratch_;
     // Bar items sent back by the eraser, waiting to leave the bar list.
     std::vector<ItemRef> erasedFromBar_;
+    // The one running move of each bar item towards its slot, and where it is headed.
+    struct BarMove {
+        ItemRef item;
+        engine::TweenPtr tween;
+        engine::Vector3 to;
+    };
+    std::vector<BarMove> barMoves_;
+    void PullToSlot(engine::GameObject* go, engine::Vector3 slot);
 };
 
 }  // namespace VornBase

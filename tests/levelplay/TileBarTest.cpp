@@ -46,8 +46,7 @@ TEST_P(BarOrderTest, PickedItemJoinsItsKind) {
     ASSERT_EQ(Bar(), Ids(c.before));
     PickKind(c.pick);
     EXPECT_EQ(Bar(), Ids(c.after));
-    // Every item flies to its own slot. A new move starts every frame from where the item is, so it
-    // closes in on the slot rather than landing at 0.2 s.
+    // Every item flies to its own slot.
     Wait(0.8);
     if (gm->tileBar.size() != c.after.size()) return;  // a triple merged
     for (size_t i = 0; i < gm->tileBar.size(); ++i) {
@@ -60,6 +59,41 @@ INSTANTIATE_TEST_SUITE_P(Orders, BarOrderTest,
                          ::testing::Values(OrderCase{"AAB", 'A', "AAAB"}, OrderCase{"AAB", 'C', "AABC"},
                                            OrderCase{"ABC", 'B', "ABBC"}, OrderCase{"BA", 'B', "BBA"},
                                            OrderCase{"", 'C', "C"}));
+
+// One move per slot change: items resting in their slots hold no running tween, a reorder moves
+// exactly the items whose slot changed, and a move cut short starts again from where it stopped.
+TEST_F(LevelPlayTest, BarItemsMoveOncePerSlotChange) {
+    Build(Kinds());
+    Settle();
+    for (const char* n : {"marble", "gift", "crate"}) Pick(n);
+    auto slotOf = [&](size_t i) {
+        return gm->targetBar->transform()->GetChild(int(i))->position() + GameManager::SLOT_OFFSET;
+    };
+    auto at = [&](size_t i) { return engine::Vector3::Distance(gm->tileBar[i]->transform()->position(), slotOf(i)); };
+    // Running tweens of the bar's items (other parts of the screen tween on their own).
+    auto barTweens = [&] {
+        size_t n = 0;
+        for (auto& r : gm->tileBar) n += eng->tweens().IsTweening(r.raw());
+        return n;
+    };
+    Wait(2.0);
+    EXPECT_EQ(barTweens(), 0u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_LT(at(i), 1e-3f) << i;
+
+    Pick("marble");  // marble marble gift crate: gift and crate move one slot right
+    ASSERT_EQ(gm->tileBar.size(), 4u);
+    EXPECT_FALSE(engine::Tweens::IsTweening(gm->tileBar[0].raw()));
+    for (size_t i = 1; i < 4; ++i) EXPECT_TRUE(engine::Tweens::IsTweening(gm->tileBar[i].raw())) << i;
+    const size_t running = eng->tweens().Count();
+    eng->Step();
+    EXPECT_EQ(eng->tweens().Count(), running) << "a move is kept, not started anew each frame";
+
+    GameObject* crate = gm->tileBar[3].raw();
+    engine::Tweens::Kill(crate);
+    Wait(0.25);
+    EXPECT_EQ(barTweens(), 0u);
+    for (size_t i = 0; i < 4; ++i) EXPECT_LT(at(i), 1e-3f) << i;
+}
 
 TEST_F(LevelPlayTest, PickMovesTheItemIntoTheBarAtOnce) {
     Build(Kinds());
