@@ -67,7 +67,7 @@ json GameProbe::Level() {
     for (auto* letter : gm->levelMapping) mapping.push_back(letter ? ItemIdOf(letter) : -1);
     auto* timer = gm->timer.get();
     auto* menu = VornBase::MenuManager::instance.get();
-    auto* tutorials = gm->tutorialsMng.get();
+    auto* tutorials = dynamic_cast<VornBase::TutorialsMngGameplay*>(gm->tutorialsMng.get());
     return json{{"levelNo", VornBase::GameManager::levelNo},
                 {"levelType", TypeName(gm->CurrentLevel().levelType)},
                 {"tileBar", gm->BarIds()},

@@ -8,10 +8,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
+#include "game/levelplay/TutorialGate.h"
 
 namespace VornBase {
 
-class TutorialsMngGameplay : public engine::Component {
+class TutorialsMngGameplay : public TutorialGate {
 public:
     // Level index of each overlay.
     static constexpr int FIRST_LEVEL = 0;
@@ -35,7 +36,6 @@ public:
     // Page button of the first-level overlay.
     engine::Ref<engine::GameObject> buttonTut1;
 
-    bool tutorialActive = false;
     // Index of this level: the record's actualLevel - 1.
     int levelNo = 0;
 

@@ -15,7 +15,6 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/Prefs.h"
-#include "game/boosters/TutorialsMngGameplay.h"
 #include "game/levelflow/JumpingHelpIcon.h"
 #include "game/levelflow/MenuManager.h"
 #include "game/levelflow/WorldSpaceToUI.h"
@@ -23,6 +22,7 @@
 #include "game/levelplay/CardsManager.h"
 #include "game/levelplay/ComboBarController.h"
 #include "game/levelplay/ItemId.h"
+#include "game/levelplay/TutorialGate.h"
 #include "game/levelplay/Timer.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/EventDispatcher.h"
@@ -63,7 +63,14 @@ const Level& EmptyLevel() {
 
 // ---- set-up ----
 
+GameManager::GameManager() {
+    events = this;
+    randomRange = [](int lo, int hi) { return engine::Random::Range(lo, hi); };
+}
+
 void GameManager::Awake() {
+    // A copy made from another controller reports to itself.
+    events = this;
     instance = this;
     if (isTesting) {
         auto* gen = engine::FindObjectOfType<LevelGenerator>();
@@ -143,20 +150,21 @@ const Level& GameManager::CurrentLevel() const {
 
 void GameManager::SetLevel() {
     const Level& L = CurrentLevel();
+    levelType = L.levelType;
+    secondsFor3Stars = L.secondsFor3Stars;
+    seconsFor2Stars = L.seconsFor2Stars;
     itemObjectives.clear();
     switch (L.levelType) {
         case Level::LevelType::normal: {
             Show(LevelNormalLayout, true);
-            size_t n = L.levelObjectives.size();
-            itemIDObjective.assign(n, 0);
-            itemNumObjective.assign(n, 0);
-            for (size_t k = 0; k < n; ++k) {
-                const LevelGroupTarget& o = L.levelObjectives[k];
+            std::vector<int32_t> ids, triples;
+            for (const LevelGroupTarget& o : L.levelObjectives) {
                 const ItemId* id = o.levelItem ? o.levelItem->GetComponent<ItemId>() : nullptr;
-                itemIDObjective[k] = id ? id->id : 0;
-                itemNumObjective[k] = 3 * o.levelItemQty;
+                ids.push_back(id ? id->id : 0);
+                triples.push_back(o.levelItemQty);
                 for (int c = 0; c < 3 * o.levelItemQty; ++c) itemObjectives.push_back(o.levelItem);
             }
+            SetObjectives(ids, triples);
             if (cardsManager) cardsManager->SetCards(L);
             engine::Analytics::ProgressionEvent(engine::ProgressionStatus::Start, "normal", std::to_string(levelNo));
             break;
@@ -165,7 +173,7 @@ void GameManager::SetLevel() {
             Show(levelLetterLayout, true);
             int R = int(levelMapping.size());
             int W = int(L.levelLetters.size());
-            int s = R / 2 - W / 2;
+            int s = WordStart(R, W);
             for (int i = 0; i < W; ++i) {
                 if (s + i < 0 || s + i >= R) continue;  // a word longer than the row keeps what fits
                 levelMapping[size_t(s + i)] = L.levelLetters[size_t(i)];
@@ -194,12 +202,6 @@ void GameManager::SetLevel() {
         }
     }
     if (timer) timer->timeRemaining = float(L.secondsLevel);
-}
-
-int GameManager::ExtraTriples(float r, size_t groupCount) {
-    int e = r >= 0.7f ? 3 : r >= 0.59f ? 2 : r >= 0.5f ? 1 : 0;
-    if (r >= 0.5f && groupCount > 4) e -= 1;
-    return e;
 }
 
 void GameManager::SpawnCopy(GameObject* itemTemplate) {
@@ -235,10 +237,7 @@ void GameManager::SpawnItem() {
     if (levelNo == 2) FirstEraserItemInBar();
 }
 
-void GameManager::WinableSetting() {
-    for (GameObject* m : levelMapping)
-        if (m) ++numberOfLetterLeft;
-}
+void GameManager::WinableSetting() { CountLetters(); }
 
 Routine GameManager::DelayCollider(ItemRef item) {
     co_await engine::WaitForSecondsRealtime{COLLIDER_DELAY};
@@ -266,42 +265,13 @@ void GameManager::Update() {
     if (gameOver || MenuManager::gameIsPause) return;
     MoveItemToItemList();
     Match3PointsAndMove();
-    if (tileBar.size() >= size_t(BAR_SLOTS) && !isMerging) {
-        if (timer) timer->timerIsRunning = false;
-        gameOver = true;
-        StartCoroutine(GameOverDelay(true));
-    }
-}
-
-int32_t GameManager::KeyOf(const ItemRef& item) {
-    if (!item) return -1;
-    auto* id = item->GetComponent<ItemId>();
-    return id ? id->id : -1;
+    CheckFullBar();
 }
 
 ItemId* GameManager::IdOf(const ItemRef& item) const { return item ? item->GetComponent<ItemId>() : nullptr; }
 
 void GameManager::MoveItemToItemList() {
-    // Order: groups in the order their ids first entered the bar, arrival order within a group,
-    // items that are gone first.
-    keyScratch_.clear();
-    for (const auto& item : tileBar) {
-        int32_t key = KeyOf(item);
-        if (std::find(keyScratch_.begin(), keyScratch_.end(), key) == keyScratch_.end()) keyScratch_.push_back(key);
-    }
-    sortScratch_.clear();
-    for (const auto& item : tileBar)
-        if (!item) sortScratch_.push_back(item);
-    for (int32_t key : keyScratch_) {
-        if (key == -1) continue;
-        for (const auto& item : tileBar)
-            if (item && KeyOf(item) == key) sortScratch_.push_back(item);
-    }
-    // Items without an id (not expected) keep their place after the known groups.
-    for (const auto& item : tileBar)
-        if (item && KeyOf(item) == -1) sortScratch_.push_back(item);
-    tileBar.swap(sortScratch_);
-
+    OrderBar();
     engine::Transform* slots = targetBar ? targetBar->transform() : nullptr;
     const engine::Quaternion barRotation = engine::Quaternion::Euler(BAR_EULER);
     for (size_t i = 0; i < tileBar.size(); ++i) {
@@ -344,40 +314,11 @@ Routine GameManager::UnblockItemFromCatching() {
 
 // ---- triples ----
 
-void GameManager::Match3PointsAndMove() {
-    groupToMatch.clear();
-    keyScratch_.clear();
-    countScratch_.clear();
-    for (const auto& item : tileBar) {
-        int32_t key = KeyOf(item);
-        auto it = std::find(keyScratch_.begin(), keyScratch_.end(), key);
-        if (it == keyScratch_.end()) {
-            keyScratch_.push_back(key);
-            countScratch_.push_back(1);
-        } else {
-            ++countScratch_[size_t(it - keyScratch_.begin())];
-        }
-    }
-    for (size_t g = 0; g < keyScratch_.size(); ++g)
-        // Items that are gone never make a triple.
-        if (countScratch_[g] == 3 && keyScratch_[g] != -1) groupToMatch.push_back(keyScratch_[g]);
+void GameManager::Match3PointsAndMove() { FindTriples(); }
 
-    if (!groupToMatch.empty()) {
-        collectedList.clear();
-        for (const auto& item : tileBar)
-            if (item && KeyOf(item) == groupToMatch[0]) collectedList.push_back(item);
-        isMerging = true;
-        StartCoroutine(MergeItem(0));
-    }
+void GameManager::TripleFound() { StartCoroutine(MergeItem(0)); }
 
-    for (size_t s = 0; s < tileBar.size(); ++s) {
-        const ItemRef& item = tileBar[s];
-        if (item && item->CompareTag("Hammer")) {
-            specialItem = item;
-            StartCoroutine(MergeSpecialItem(item));
-        }
-    }
-}
+void GameManager::HammerInBar(const ItemRef& item) { StartCoroutine(MergeSpecialItem(item)); }
 
 Routine GameManager::MergeItem(int i) {
     size_t a = size_t(i), b = size_t(i) + 1, c = size_t(i) + 2;
@@ -416,16 +357,6 @@ float GameManager::ComboWindow() const {
     return comboBarController ? comboBarController->speed : 4.0f;
 }
 
-void GameManager::RaiseCombo() {
-    // A lone merge opens a window for a second one; from the second merge on the combo bar runs and
-    // every further merge before it empties raises the multiplier again.
-    double now = engine::Time::time;
-    if (comboCounter == 1 && now - lastComboMerge_ > double(ComboWindow())) comboCounter = 0;
-    ++comboCounter;
-    lastComboMerge_ = now;
-    if (comboCounter >= 2 && comboBarController) comboBarController->Refill();
-}
-
 void GameManager::MakeComboStars(GameObject* mergedItem) {
     for (int s = 0; s < comboCounter; ++s) {
         GameObject* starObj = engine::CreateUIObject("Star", nullptr);
@@ -446,42 +377,28 @@ void GameManager::MakeComboStars(GameObject* mergedItem) {
 
 Routine GameManager::MergeItemDelay() {
     co_await engine::WaitForSeconds{0.1f};
-    if (!collectedList.empty()) {
-        ItemId* letter = nullptr;
-        if (collectedList.size() > 1 && collectedList[1] && collectedList[1]->CompareTag("Letters")) {
-            letter = IdOf(collectedList[1]);
-            --numberOfLetterLeft;
-        }
-        PlaySound("combo");
-        PlaySound("good");
-        if (CurrentLevel().levelType == Level::LevelType::combo) {
-            RaiseCombo();
-            MakeComboStars(collectedList.size() > 1 ? collectedList[1].get() : nullptr);
-            StartCoroutine(DelaySpawnStar());
-        }
-        for (const auto& item : collectedList) {
-            auto it = std::find(tileBar.begin(), tileBar.end(), item);
-            if (it != tileBar.end()) tileBar.erase(it);
-        }
-        collectedList.clear();
-        isMerging = false;
-        isNotExplodeYet = true;
-        if (letter) {
-            for (size_t i = 0; i < levelMapping.size(); ++i) {
-                GameObject* waiting = levelMapping[i];
-                const ItemId* want = waiting ? waiting->GetComponent<ItemId>() : nullptr;
-                if (!want || want->id != letter->id) continue;
-                if (i < lettersImages.size() && lettersImages[i]) {
-                    lettersImages[i]->sprite = want->propImage;
-                    lettersImages[i]->color = engine::Color::white();
-                    lettersImages[i]->gameObject()->SetActive(true);
-                }
-                levelMapping[i] = nullptr;
-                co_return;
-            }
-        }
+    if (CompleteMerge(engine::Time::time, double(ComboWindow()))) WinCondition();
+}
+
+void GameManager::Merging(const ItemRef&) {
+    PlaySound("combo");
+    PlaySound("good");
+}
+
+void GameManager::ComboRaised(const ItemRef& middle) {
+    // From the second merge on the combo bar runs.
+    if (comboCounter >= 2 && comboBarController) comboBarController->Refill();
+    MakeComboStars(middle.get());
+    StartCoroutine(DelaySpawnStar());
+}
+
+void GameManager::LetterCompleted(size_t slot, GameObject* const& letter) {
+    const ItemId* want = letter ? letter->GetComponent<ItemId>() : nullptr;
+    if (want && slot < lettersImages.size() && lettersImages[slot]) {
+        lettersImages[slot]->sprite = want->propImage;
+        lettersImages[slot]->color = engine::Color::white();
+        lettersImages[slot]->gameObject()->SetActive(true);
     }
-    WinCondition();
 }
 
 Routine GameManager::DelaySpawnStar() {
@@ -521,9 +438,7 @@ Routine GameManager::DelayStarDisable(Ref<engine::Image> star) {
 
 Routine GameManager::MergeSpecialItem(ItemRef item) {
     if (auto* id = IdOf(item)) id->isInTileBar = false;
-    auto it = std::find(tileBar.begin(), tileBar.end(), item);
-    if (it != tileBar.end()) tileBar.erase(it);
-    hammerFounded = true;
+    TakeHammer(item);
     if (MenuManager::instance) MenuManager::instance->ActivateLoseBoxInfo();
     co_await engine::WaitForSeconds{0.3f};
     Show(hammerImg, true);
@@ -536,68 +451,34 @@ Routine GameManager::MergeSpecialItem(ItemRef item) {
 }
 
 void GameManager::CheckForObjectives(GameObject* item) {
-    const ItemId* id = item ? item->GetComponent<ItemId>() : nullptr;
-    if (!id) return;
-    for (size_t k = 0; k < itemIDObjective.size() && k < itemNumObjective.size(); ++k) {
-        if (id->id != itemIDObjective[k]) continue;
-        --itemNumObjective[k];
-        if (CurrentLevel().levelType == Level::LevelType::normal && cardsManager)
-            cardsManager->DeleteCard(itemIDObjective, itemNumObjective);
-    }
+    if (const ItemId* id = item ? item->GetComponent<ItemId>() : nullptr) CountIn(id->id);
 }
 
 void GameManager::ReturnObjectToObjectives(GameObject* item) {
-    const ItemId* id = item ? item->GetComponent<ItemId>() : nullptr;
-    if (!id) return;
-    for (size_t k = 0; k < itemIDObjective.size() && k < itemNumObjective.size(); ++k) {
-        if (id->id != itemIDObjective[k]) continue;
-        ++itemNumObjective[k];
-        if (CurrentLevel().levelType == Level::LevelType::normal && cardsManager)
-            cardsManager->DeleteCard(itemIDObjective, itemNumObjective);
-    }
+    if (const ItemId* id = item ? item->GetComponent<ItemId>() : nullptr) CountBack(id->id);
+}
+
+void GameManager::ObjectiveChanged(size_t) {
+    if (levelType == Level::LevelType::normal && cardsManager) cardsManager->DeleteCard(itemIDObjective, itemNumObjective);
 }
 
 // ---- end of the level ----
 
-int GameManager::StarsFor(float timeRemaining, const Level& level) {
-    if (timeRemaining >= float(level.secondsFor3Stars)) return 3;
-    if (timeRemaining >= float(level.seconsFor2Stars)) return 2;
-    return 1;
+void GameManager::WinCondition() { CheckWin(timer ? timer->timeRemaining : 0.0f); }
+
+void GameManager::Won(int stars, bool first) {
+    if (levelType == Level::LevelType::letters && finalLevelPoint && inGamePoint) finalLevelPoint->text = inGamePoint->text;
+    if (first && MenuManager::instance) MenuManager::instance->SaveWinLevel(stars, hammerFounded);
+    // The win screen ignores repeated calls.
+    if (MenuManager::instance) MenuManager::instance->WinScreen(stars);
+    if (first)
+        engine::Analytics::ProgressionEvent(engine::ProgressionStatus::Complete, LevelTypeName(levelType),
+                                            std::to_string(levelNo), stars);
 }
 
-void GameManager::WinCondition() {
-    const Level& L = CurrentLevel();
-    int S = StarsFor(timer ? timer->timeRemaining : 0.0f, L);
-    bool won = false;
-    switch (L.levelType) {
-        case Level::LevelType::normal:
-            won = std::all_of(itemNumObjective.begin(), itemNumObjective.end(), [](int32_t n) { return n < 1; });
-            break;
-        case Level::LevelType::letters:
-            won = numberOfLetterLeft <= 0;
-            if (won) {
-                if (finalLevelPoint && inGamePoint) finalLevelPoint->text = inGamePoint->text;
-                if (!hasAddPoint) {
-                    hasAddPoint = true;
-                    totalPoint += collectedPoint;
-                }
-            }
-            break;
-        case Level::LevelType::combo:
-            won = itemsInCurrentLevel.empty();
-            break;
-    }
-    if (!won) return;
-    // Every kind of win is recorded once; the win screen ignores repeated calls.
-    bool first = !saved;
-    if (first) {
-        saved = true;
-        if (MenuManager::instance) MenuManager::instance->SaveWinLevel(S, hammerFounded);
-    }
-    if (MenuManager::instance) MenuManager::instance->WinScreen(S);
-    if (first)
-        engine::Analytics::ProgressionEvent(engine::ProgressionStatus::Complete, LevelTypeName(L.levelType),
-                                            std::to_string(levelNo), S);
+void GameManager::Lost(bool fullBar) {
+    if (fullBar && timer) timer->timerIsRunning = false;
+    StartCoroutine(GameOverDelay(fullBar));
 }
 
 void GameManager::GameOver(bool fullBar) {
@@ -636,6 +517,14 @@ void GameManager::RemoveFromPlayArea(GameObject* item) {
 
 bool GameManager::IsInBar(const GameObject* item) const {
     return std::any_of(tileBar.begin(), tileBar.end(), [item](const ItemRef& r) { return r.Is(item); });
+}
+
+void GameManager::EnteredBar(const ItemRef& item) {
+    if (!item) return;
+    if (auto* id = item->GetComponent<ItemId>()) id->isInTileBar = true;
+    if (auto* rb = item->GetComponent<engine::Rigidbody>()) rb->isKinematic = true;
+    SetColliders(item.raw(), false);
+    PostJumpingIcon();
 }
 
 LocalSaveManager* GameManager::SaveManager() const { return engine::FindObjectOfType<LocalSaveManager>(); }

@@ -1,7 +1,8 @@
 #pragma once
-// The level-play controller: holds the state of the level being played, builds it before the
-// first frame and runs its loop once per frame (order the tile bar, start merges of triples, lose
-// on a full bar). Boosters, the level flow and the displays read and change these fields.
+// The level-play controller, presenter of the level's rules (LevelRules): it builds the level
+// before the first frame, feeds taps, booster presses and the ends of its waits into the rules, and
+// plays what they report as tweens, sounds, UI and analytics. The rules' state is its own state,
+// under the names boosters, the level flow and the displays read and change.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,28 +15,49 @@
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UI.h"
+#include "game/levelplay/ItemId.h"
 #include "game/levelplay/Level.h"
+#include "game/levelplay/LevelRules.h"
 
 namespace VornBase {
 
 class CardsManager;
 class ComboBarController;
 class DataToSave;
-class ItemId;
 class LocalSaveManager;
 class SoundManager;
 class Timer;
-class TutorialsMngGameplay;
+class TutorialGate;
 
-class GameManager : public engine::Component {
+// Items of the level scene as the rules see them: live objects by weak handle, templates by pointer.
+struct SceneItems {
+    using Item = engine::Ref<engine::GameObject>;
+    using Template = engine::GameObject*;
+    static int32_t IdOf(const Item& item) {
+        const ItemId* id = item ? item->GetComponent<ItemId>() : nullptr;
+        return id ? id->id : -1;
+    }
+    static int32_t IdOf(const Template& t) {
+        const ItemId* id = t ? t->GetComponent<ItemId>() : nullptr;
+        return id ? id->id : -1;
+    }
+    static bool Gone(const Item& item) { return !item; }
+    static bool IsLetter(const Item& item) { return item && item->CompareTag("Letters"); }
+    static bool IsHammer(const Item& item) { return item && item->CompareTag("Hammer"); }
+};
+
+class GameManager : public engine::Component,
+                    public LevelRules<SceneItems>,
+                    private LevelEvents<engine::Ref<engine::GameObject>, engine::GameObject*> {
 public:
     using ItemRef = engine::Ref<engine::GameObject>;
+
+    GameManager();
 
     static inline engine::Ref<GameManager> instance;
     // Index into the level list of the level being played, from 0. Kept across scene loads.
     static inline int32_t levelNo = 0;
 
-    static constexpr int BAR_SLOTS = 7;
     static constexpr int LETTER_ROW_SLOTS = 9;
     // Bar pose and pull of an item towards its slot.
     static constexpr engine::Vector3 BAR_EULER{-110, 0, -180};
@@ -49,54 +71,20 @@ public:
     static constexpr int ERASER_LANDING_POINTS = 7;
     static constexpr float ERASER_FLIGHT_TIME = 0.4f;
     static constexpr float ERASER_CLEAR_DELAY = 0.1f;
-    static constexpr float CLOCK_FREEZE_TIME = 10.0f;
     static constexpr float WIND_TIME = 1.3f;
-    static constexpr float SHUFFLE_WAIT = 3.0f;
 
     // Level data.
     std::vector<Level> dataLevel;
     bool isTesting = false;
 
-    // Item collections: live item objects of the level.
-    std::vector<ItemRef> itemsInCurrentLevel;
-    std::vector<ItemRef> tileBar;
-    std::vector<ItemRef> collectedList;
-    std::vector<int32_t> groupToMatch;
-    std::vector<engine::GameObject*> itemObjectives;  // templates
-    std::vector<ItemRef> itemObjectivesInBar;
+    // Presentation state; the rules' state (bar, lists, tallies, flags) comes with LevelRules.
     std::vector<engine::Ref<engine::Image>> listStar;
-    std::vector<int32_t> itemIDObjective;
-    std::vector<int32_t> itemNumObjective;
-    std::vector<engine::GameObject*> levelMapping;  // letter templates, null where nothing waits
     std::vector<engine::Ref<engine::Image>> lettersImages;
-
-    // Counters and flags.
-    int32_t numberOfLetterLeft = 0;
-    int32_t comboCounter = 0;
-    int32_t boosterImanQty = 3;
-    int32_t boosterBorradorQty = 3;
-    int32_t boosterGelQty = 3;
-    int32_t boosterRemoliQty = 3;
-    float clockPowerupTimeRemaining = 0;
-    bool clockPowerup = false;
     float starFlyingSpeed = 1;
-    float shuffleTimer = 3;
-    bool shuffleReady = true;
-    bool boosterBusy = false;
-    bool gameOver = false;
-    bool itemCatchBlocked = false;
-    bool isMerging = false;
-    bool isNotExplodeYet = true;
-    bool hammerFounded = false;
-    ItemRef specialItem;
-    bool saved = false;
-    bool hasAddPoint = false;
-    int32_t collectedPoint = 0;
-    int32_t totalPoint = 0;
 
     // Scene references.
     engine::Ref<CardsManager> cardsManager;
-    engine::Ref<TutorialsMngGameplay> tutorialsMng;
+    engine::Ref<TutorialGate> tutorialsMng;
     engine::Ref<Timer> timer;
     engine::Ref<ComboBarController> comboBarController;
     engine::Ref<engine::GameObject> targetBar;
@@ -184,12 +172,12 @@ public:
     void GameOver(bool fullBar);
     engine::Routine GameOverDelay(bool fullBar);
     // 3, 2 or 1 stars for the time left.
-    static int StarsFor(float timeRemaining, const Level& level);
+    static int StarsFor(float timeRemaining, const Level& level) {
+        return LevelRules::StarsFor(timeRemaining, level.secondsFor3Stars, level.seconsFor2Stars);
+    }
 
     // The level being played (a safe empty level when the list has none).
     const Level& CurrentLevel() const;
-    // Extra triples per item group for a screen of width/height ratio r and that many groups.
-    static int ExtraTriples(float r, size_t groupCount);
     // Ids of the bar's items in slot order, -1 for an item that is gone (tests, snapshots).
     std::vector<int32_t> BarIds() const;
 
@@ -198,7 +186,6 @@ public:
     void PostJumpingIcon();
     void RemoveFromPlayArea(engine::GameObject* item);
     bool IsInBar(const engine::GameObject* item) const;
-    static int32_t KeyOf(const ItemRef& item);
     LocalSaveManager* SaveManager() const;
 
     // Seconds after a lone combo-level merge in which a second one starts a combo.
@@ -209,23 +196,32 @@ public:
 private:
     void ApplyBoosterButtonLook();
     void SpawnCopy(engine::GameObject* itemTemplate);
-    void RaiseCombo();
     void MakeComboStars(engine::GameObject* mergedItem);
     ItemId* IdOf(const ItemRef& item) const;
-    void TakeItemsForMagnet(bool freeUse, engine::GameObject* chosenTemplate);
-    void TakeFromStock(int32_t GameManager::*stock, int32_t DataToSave::*record);
-    void BuyBoosters(int32_t GameManager::*stock, int32_t DataToSave::*record, int price, const char* currency,
-                     const char* sourceItem, const char* sinkItem);
+    void BuyBoosters(Booster b);
+
+    // What the rules report, played out.
+    void EnteredBar(const ItemRef& item) override;
+    void ObjectiveChanged(std::size_t k) override;
+    void TripleFound() override;
+    void HammerInBar(const ItemRef& item) override;
+    void Merging(const ItemRef& middle) override;
+    void ComboRaised(const ItemRef& middle) override;
+    void LetterCompleted(std::size_t slot, engine::GameObject* const& letter) override;
+    void Won(int stars, bool first) override;
+    void Lost(bool fullBar) override;
+    void OutOfStock(Booster b) override;
+    void Help(Booster b) override;
+    void StockUsed(Booster b) override;
+    void MagnetTook(const ItemRef& item) override;
+    ItemRef EraserCopy(const ItemRef& item) override;
+    void Erased(const ItemRef& item, const ItemRef& copy) override;
+    void Froze() override;
+    void Shuffled() override;
+    void TutorialItemPlaced(const ItemRef& item) override;
 
     std::vector<Level>* levels_ = &dataLevel;
     engine::Ref<SoundManager> soundManager_;
-    double lastComboMerge_ = -1e9;
-    // Scratch space of the per-frame bar steps, kept to avoid allocations.
-    std::vector<ItemRef> sortScratch_;
-    std::vector<int32_t> keyScratch_;
-    std::vector<int32_t> countScratch_;
-    // Bar items sent back by the eraser, waiting to leave the bar list.
-    std::vector<ItemRef> erasedFromBar_;
     // The one running move of each bar item towards its slot, and where it is headed.
     struct BarMove {
         ItemRef item;

@@ -5,23 +5,25 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/boosters/TutorialsMngGameplay.h"
 #include "game/levelflow/MenuManager.h"
 #include "game/levelplay/GameManager.h"
 #include "game/levelplay/ItemId.h"
+#include "game/levelplay/TutorialGate.h"
 
 namespace VornBase {
 
 void ItemCollect::OnMouseUpAsButton() {
     GameManager* gm = GameManager::instance.get();
     if (!gm) return;
-    if (gm->gameOver || MenuManager::gameIsPause) return;
+    if (MenuManager::gameIsPause) return;
     if (gm->tutorialsMng && gm->tutorialsMng->tutorialActive) return;
-    // Already in the bar (its shape should be off there): never picked twice.
-    if (gm->IsInBar(gameObject())) return;
+    // Ignored after a loss and in the bar (its shape should be off there): never picked twice.
+    const GameManager::ItemRef self(gameObject());
+    const TapVerdict verdict = gm->Tap(self);
+    if (verdict == TapVerdict::Ignore) return;
 
-    auto* rb = GetComponent<engine::Rigidbody>();
-    if (gm->itemCatchBlocked) {
+    if (verdict == TapVerdict::Hop) {
+        auto* rb = GetComponent<engine::Rigidbody>();
         // A merge is starting: the item hops instead.
         if (rb) {
             float x = float(engine::Random::Range(-2, 2));
@@ -31,16 +33,9 @@ void ItemCollect::OnMouseUpAsButton() {
         return;
     }
 
-    engine::GameObject* go = gameObject();
     if (auto* outline = GetComponent<engine::MeshOutline>()) outline->SetEnabled(false);
     gm->PlaySound("pick");
-    gm->tileBar.emplace_back(go);
-    gm->RemoveFromPlayArea(go);
-    if (auto* item = GetComponent<ItemId>()) item->isInTileBar = true;
-    if (rb) rb->isKinematic = true;
-    for (auto* c : go->GetComponents<engine::Collider>()) c->SetEnabled(false);
-    gm->PostJumpingIcon();
-    gm->CheckForObjectives(go);
+    gm->EnterBar(self);
 }
 
 }  // namespace VornBase

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/levelplay/LevelGroupTarget.h"
+#include "game/levelplay/LevelType.h"
 
 namespace engine {
 class GameObject;
@@ -13,7 +14,7 @@ class GameObject;
 namespace VornBase {
 
 struct Level {
-    enum class LevelType : int32_t { normal = 0, letters = 1, combo = 2 };
+    using LevelType = VornBase::LevelType;
 
     std::string levelNum;
     int32_t secondsLevel = 0;

@@ -5,8 +5,8 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "game/boosters/TutorialsMngGameplay.h"
 #include "game/levelplay/GameManager.h"
+#include "game/levelplay/TutorialGate.h"
 
 namespace VornBase {
 
@@ -24,18 +24,12 @@ void Timer::Update() {
             engine::Log::Info("Time has run out!");
             timeRemaining = 0;
             timerIsRunning = false;
-            if (gm) {
-                gm->gameOver = true;
-                gm->StartCoroutine(gm->GameOverDelay(false));
-            }
+            if (gm) gm->TimeOut();
         }
         return;
     }
     // A freeze also runs out while the game is paused or a tutorial shows.
-    if (gm) {
-        gm->clockPowerupTimeRemaining -= engine::Time::deltaTime;
-        if (gm->clockPowerupTimeRemaining <= 0) gm->clockPowerup = false;
-    }
+    if (gm) gm->RunDownFreeze(engine::Time::deltaTime);
 }
 
 std::string Timer::FormatTime(float timeToDisplay) {

@@ -9,7 +9,7 @@
 
 namespace VornBase {
 
-class TutorialsMngGameplay;
+class TutorialGate;
 
 class Timer : public engine::Component {
 public:
@@ -17,7 +17,7 @@ public:
     bool timerIsRunning = false;
     engine::Ref<engine::Text> timeText;
     // Without it the countdown never runs.
-    engine::Ref<TutorialsMngGameplay> tutorialManager;
+    engine::Ref<TutorialGate> tutorialManager;
 
     void Start() override;
     void Update() override;
