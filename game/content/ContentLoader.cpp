@@ -141,6 +141,15 @@ bool ParseLevel(const json& entry, std::size_t index, LevelData& level, std::vec
 
 }  // namespace
 
+bool ReadContentFile(const std::string& path, std::string& text, std::vector<std::string>& errors) {
+    return ReadFile(path, text, errors);
+}
+
+bool ParseContentJson(const std::string& text, const std::string& source, nlohmann::json& out,
+                      std::vector<std::string>& errors) {
+    return ParseJson(text, source, out, errors);
+}
+
 bool ReadLevelFields(const json& entry, const std::string& label, LevelData& level, std::vector<std::string>& errors,
                      const LevelFieldRules& rules) {
     JsonFieldReader in(entry, label, errors);

@@ -24,6 +24,12 @@ const std::vector<std::string>& ItemShapes();
 // "#rrggbb" to red, green, blue in 0..1; false (and rgb untouched) for anything else.
 bool ParseHexColour(const std::string& text, std::array<float, 3>& rgb);
 
+// The whole file as text; false, with a message naming the path, when it cannot be read.
+bool ReadContentFile(const std::string& path, std::string& text, std::vector<std::string>& errors);
+// False, with a message saying where as an editor shows it, for text that is not JSON.
+bool ParseContentJson(const std::string& text, const std::string& source, nlohmann::json& out,
+                      std::vector<std::string>& errors);
+
 // `source` is the name used in messages, usually the path.
 ContentResult<ItemList> ParseItems(const std::string& text, const std::string& source);
 ContentResult<ItemList> LoadItems(const std::string& path);

@@ -9,6 +9,8 @@
 #include "game/meta/ChestsManager.h"
 #include "game/meta/HeartsManager.h"
 #include "game/meta/LocaleSelector.h"
+#include "game/meta/RoomsController.h"
+#include "game/meta/TutorialsManager.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/GameMaster.h"
 #include "game/ui/PopupManager.h"
@@ -59,7 +61,9 @@ void CanvasManager::SetTopBarInfo() {
     if (hammersCounterText) hammersCounterText->text = std::to_string(record.totalHammers);
 }
 
-void CanvasManager::SetRooms() {}
+void CanvasManager::SetRooms() {
+    if (roomsController) roomsController->SetRooms();
+}
 
 void CanvasManager::InitChestsStuff() {
     auto* bridge = BridgeManager::Instance();
@@ -73,6 +77,7 @@ void CanvasManager::InitChestsStuff() {
     if (bridge && bridge->GetIfUserIsComingFromLevelPlay()) bridge->ResetEarnedStars();
     if (chestsMng) chestsMng->InitChestsStuff(false);
     SetActive(blockInputPanel, false);
+    if (tutorialsManager) tutorialsManager->CheckForTutorials();
 }
 
 bool CanvasManager::RoomsTutorialLeads() const {
@@ -84,6 +89,9 @@ void CanvasManager::ChestsStuffFinished(bool roomsChest) {
     if (!roomsChest) {
         if (auto* bridge = BridgeManager::Instance()) bridge->ResetEarnedStars();
         if (chestsMng) chestsMng->ResetLevelChest();
+        if (tutorialsManager) tutorialsManager->CheckForTutorials();
+    } else if (roomsController) {
+        roomsController->ShowHideRewardCanvas(true);
     }
     if (myAnimations) myAnimations->StartShowAnimation();
     SetTopBarInfo();

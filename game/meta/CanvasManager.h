@@ -16,6 +16,8 @@ namespace VornBase {
 
 class CanvasAnimations;
 class ChestsManager;
+class RoomsController;
+class TutorialsManager;
 
 class CanvasManager : public Singleton<CanvasManager> {
 public:
@@ -45,6 +47,8 @@ public:
     engine::Ref<engine::GameObject> signInGoogleBttn;
     engine::Ref<ChestsManager> chestsMng;
     engine::Ref<CanvasAnimations> myAnimations;
+    engine::Ref<TutorialsManager> tutorialsManager;
+    engine::Ref<RoomsController> roomsController;
     // Set by the rooms page when its tutorial is in the scene: at the rooms level the tutorial,
     // not the end of the return sequence, hands the play button back.
     bool roomsTutorialInScene = false;
