@@ -7,7 +7,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/MeshGen.h"
 #include "game/content/ContentLoader.h"
 #include "game/content/JsonFieldReader.h"
 
@@ -80,7 +79,7 @@ bool ReadPart(const json& entry, const std::string& label, RoomPartData& part, s
     Numbers(in, "turn", part.turn, false);
     in.RejectUnknownFields();
     if (in.Failed()) return false;
-    const auto& shapes = engine::MeshGen::ShapeNames();
+    const auto& shapes = ItemShapes();
     // Letters need a font and a letter; a room has no use for them.
     if (part.shape == "letter" || std::find(shapes.begin(), shapes.end(), part.shape) == shapes.end()) {
         std::vector<std::string> known;

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "engine/assets/MeshGen.h"
-#include "engine/assets/MeshRenderer.h"
+#include "engine/assets/IconSet.h"
+#include "engine/assets/MeshLibrary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/services/LocalizedText.h"
@@ -12,6 +12,7 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/ScrollRect.h"
 #include "game/content/ContentLoader.h"
+#include "game/content/ItemMeshes.h"
 #include "game/content/RoomContent.h"
 #include "game/meta/CanvasManager.h"
 #include "game/meta/ChestsManager.h"
@@ -70,24 +71,31 @@ Color ColourOf(const std::string& hex) {
     return {rgb[0], rgb[1], rgb[2], 1};
 }
 
-// Picture meshes live on hidden objects of the scene; the renderer draws a picture of the mesh
-// whose key an image names, as it does for the items.
-void AddPictureMesh(GameObject* holder, const std::string& sprite, const RoomPictureData& picture) {
-    auto mesh = std::make_shared<engine::MeshData>();
-    for (const auto& part : picture.parts) {
-        engine::MeshData m = engine::MeshGen::Make(part.shape, ColourOf(part.colour));
-        mesh->Append(m, {part.at[0], part.at[1], part.at[2]},
-                     engine::Quaternion::Euler(part.turn[0], part.turn[1], part.turn[2]),
-                     {part.scale[0], part.scale[1], part.scale[2]});
-    }
-    auto* go = GameObject::Create(sprite, holder->transform());
-    auto* renderer = go->AddComponent<engine::MeshRenderer>();
-    renderer->mesh = mesh;
-    renderer->meshKey = sprite;
+// How a picture's mesh faces the picture camera: flat things straight on, things lying flat from
+// above, the rest from a three-quarter view, as the item pictures are shown.
+engine::Quaternion PictureTurn(const engine::MeshData& m) {
+    engine::Vector3 lo, hi;
+    m.BoundsOf(lo, hi);
+    const engine::Vector3 size = hi - lo;
+    if (size.z < 0.5f * std::max(size.x, size.y)) return engine::Quaternion::Euler(-6, -8, 0);
+    if (size.y < 0.5f * std::max(size.x, size.z)) return engine::Quaternion::AngleAxis(-70, engine::Vector3::right());
+    return engine::Quaternion::Euler(-20, 25, 0);
 }
 
-RoomObject* AddPicture(Transform* scene, GameObject* holder, const std::string& roomName, const RoomPictureData& p,
-                       bool isLock) {
+// A picture of parts becomes an icon of the game's icon set, drawn as the other icons are.
+void RegisterPicture(const std::string& name, const RoomPictureData& picture) {
+    ItemMeshes::Register();
+    engine::MeshData mesh;
+    for (const auto& part : picture.parts)
+        mesh.Append(engine::MeshLibrary::Make(part.shape, ColourOf(part.colour)), {part.at[0], part.at[1], part.at[2]},
+                    engine::Quaternion::Euler(part.turn[0], part.turn[1], part.turn[2]),
+                    {part.scale[0], part.scale[1], part.scale[2]});
+    const engine::Quaternion turn = PictureTurn(mesh);
+    auto shared = std::make_shared<const engine::MeshData>(std::move(mesh));
+    engine::IconSet::Register(name, [shared] { return *shared; }, turn);
+}
+
+RoomObject* AddPicture(Transform* scene, const std::string& roomName, const RoomPictureData& p, bool isLock) {
     GameObject* go = engine::CreateUIObject(p.name, scene);
     auto* rt = go->GetComponent<RectTransform>();
     rt->anchoredPosition = {p.at[0], p.at[1]};
@@ -100,7 +108,7 @@ RoomObject* AddPicture(Transform* scene, GameObject* holder, const std::string& 
     } else {
         img->sprite = RoomPictureSprite(roomName, p.name);
         img->preserveAspect = true;
-        AddPictureMesh(holder, img->sprite, p);
+        RegisterPicture(img->sprite.substr(5), p);
     }
     auto* o = go->AddComponent<RoomObject>();
     o->isWall = p.wall;
@@ -131,7 +139,7 @@ RoomButton* AddBuildButton(Transform* card, int index, const RoomDecorationData&
     return rb;
 }
 
-Room* AddRoomCard(Transform* content, Transform* roomScroll, GameObject* holder, const RoomsData& data, int number,
+Room* AddRoomCard(Transform* content, Transform* roomScroll, const RoomsData& data, int number,
                   Vector2 at, RoomsController* controller) {
     const RoomData& r = data.rooms[size_t(number - 1)];
     const Vector2 card{data.cardSize[0], data.cardSize[1]};
@@ -150,15 +158,15 @@ Room* AddRoomCard(Transform* content, Transform* roomScroll, GameObject* holder,
     GameObject* scene = engine::CreateUIObject("Scene", go->transform());
     scene->GetComponent<RectTransform>()->sizeDelta = {card.x - 16, card.y - 16};
     Transform* s = scene->transform();
-    for (const auto& p : r.pictures) room->roomObjects.push_back(AddPicture(s, holder, r.name, p, false));
+    for (const auto& p : r.pictures) room->roomObjects.push_back(AddPicture(s, r.name, p, false));
     std::vector<std::vector<RoomObject*>> built(r.decorations.size());
     for (size_t i = 0; i < r.decorations.size(); ++i)
         for (const auto& p : r.decorations[i].pictures) {
-            RoomObject* o = AddPicture(s, holder, r.name, p, false);
+            RoomObject* o = AddPicture(s, r.name, p, false);
             room->roomObjects.push_back(o);
             built[i].push_back(o);
         }
-    room->roomObjects.push_back(AddPicture(s, holder, "lock", data.lock, true));
+    room->roomObjects.push_back(AddPicture(s, "lock", data.lock, true));
 
     for (size_t i = 0; i < r.decorations.size(); ++i) {
         RoomButton* rb = AddBuildButton(go->transform(), int(i), r.decorations[i]);
@@ -325,7 +333,7 @@ TutorialsManager* BuildTutorial(const RoomsPageLinks& links, RoomsController* co
 }  // namespace
 
 std::string RoomPictureSprite(const std::string& room, const std::string& picture) {
-    return "item:room/" + room + "/" + picture;
+    return "icon:room/" + room + "/" + picture;
 }
 
 std::string LoadRoomsContent() {
@@ -407,14 +415,12 @@ RoomsPageRefs BuildRoomsPage(const RoomsPageLinks& links) {
     GameObject* roomScroll = engine::CreateUIObject("RoomScroll", page);
     roomScroll->GetComponent<RectTransform>()->StretchToParent();
 
-    GameObject* holder = GameObject::Create("RoomPictures");
-    holder->SetActive(false);
     for (int i = 0; i < count; ++i) {
         const float x = (i % 2 == 0 ? -COLUMN_X : COLUMN_X);
         // Cards are placed from the content's centre, as an open card returns there.
         const float y = height / 2 - LIST_MARGIN - (i / 2) * rowHeight - card.y / 2;
         controller->myRooms.push_back(
-            AddRoomCard(content->transform(), roomScroll->transform(), holder, data, i + 1, {x, y}, controller));
+            AddRoomCard(content->transform(), roomScroll->transform(), data, i + 1, {x, y}, controller));
     }
     {
         const float y = height / 2 - LIST_MARGIN - rows * rowHeight - CLOSING_HEIGHT / 2;
@@ -446,7 +452,7 @@ RoomsPageRefs BuildRoomsPage(const RoomsPageLinks& links) {
     }
     unlock->SetActive(false);
     controller->UnlockPanel = unlock;
-    if (!data.lock.parts.empty()) AddPictureMesh(holder, RoomPictureSprite("lock", data.lock.name), data.lock);
+    if (!data.lock.parts.empty()) RegisterPicture(RoomPictureSprite("lock", data.lock.name).substr(5), data.lock);
 
     engine::Ref<RoomsController> ref(controller);
     engine::Button* back = MakeButton("BackButton", page, {120, -290}, {150, 110}, "<", ORANGE, [ref] {
