@@ -61,6 +61,8 @@ void MenuManager::Start() {
     }
     SetActive(blockPanel, false);
     gameIsPause = false;
+    // The lives' countdown shows on this scene's "outoflives" offer.
+    if (auto* hearts = HeartsManager::Instance()) hearts->timeForNextHeartText = nextLifeText;
     if (auto* sounds = SoundManager::Instance()) sounds->PlayStopBGM(LEVEL_MUSIC);
 }
 
@@ -221,6 +223,9 @@ void MenuManager::CloseShop() {
     } else if (timeOut) {
         ShowPopup("losepopupnotime");
         timeOut = false;
+    } else if (livesOffer) {
+        ShowPopup("outoflives");
+        livesOffer = false;
     } else {
         ResumeGame();
     }
@@ -245,14 +250,34 @@ void MenuManager::ReturnToMainMenu(bool forcedByPlayer) {
 
 void MenuManager::RestartGame() {
     if (leaving) return;
+    auto* hearts = HeartsManager::Instance();
+    // A restart gives this level's life up and starts a new level, which needs a life of its own:
+    // without one the offer shows and the level under way goes on.
+    if (hearts && !hearts->HasLifeToPlay(1)) {
+        ShowPopup("outoflives");
+        return;
+    }
     leaving = true;
-    if (auto* hearts = HeartsManager::Instance()) hearts->LoseLive();
+    if (hearts) hearts->LoseLive();
     if (auto* bridge = BridgeManager::Instance()) bridge->SetEarnedStars(false, 0, false);
     if (gameIsPause) {
         gameIsPause = false;
         isWinning = false;
     }
+    // The new level's provisional life, as the play button takes it.
+    if (hearts) hearts->LoseLiveTemp();
     StartCoroutine(FadeAndLoad(GameMaster::GAMEPLAY_SCREEN_NAME));
+}
+
+void MenuManager::RefillLivesAndRestart() {
+    auto* hearts = HeartsManager::Instance();
+    if (!hearts || leaving) return;
+    if (!hearts->RefillForCoins("InGame")) {
+        livesOffer = true;
+        ShowPopup("shoppopup");
+        return;
+    }
+    RestartGame();
 }
 
 engine::Routine MenuManager::FadeAndLoad(std::string scene) {

@@ -33,6 +33,10 @@ public:
     std::vector<engine::Ref<engine::GameObject>> hammerImg;
     bool barFull = false;
     bool timeOut = false;
+    // The shop popup was opened from the "outoflives" offer.
+    bool livesOffer = false;
+    // The countdown to the next life on the "outoflives" offer.
+    engine::Ref<engine::Text> nextLifeText;
 
     static constexpr float HAMMER_LINE_SHIFT = 32.5f;
     static constexpr float FULLBAR_CONTINUE_MIN_TIME = 30.0f;
@@ -57,6 +61,9 @@ public:
     void ActivateLoseBoxInfo();
     void ButtonPay(bool fullBar);
     void CloseShop();
+    // Refill button of the "outoflives" offer: five lives for coins, then the restart goes ahead;
+    // with too few coins the shop opens.
+    void RefillLivesAndRestart();
     void ButtonStatus(bool isActive, engine::GameObject* button);
 
     // "mm:ss" of t + 1 seconds, as the win popup shows the time left.

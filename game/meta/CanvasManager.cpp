@@ -2,7 +2,6 @@
 
 #include "engine/core/Scene.h"
 #include "engine/core/Tween.h"
-#include "engine/services/Analytics.h"
 #include "engine/storage/Prefs.h"
 #include "game/meta/BridgeManager.h"
 #include "game/meta/CanvasAnimations.h"
@@ -17,9 +16,6 @@
 #include "game/ui/SoundManager.h"
 
 namespace VornBase {
-
-using engine::Analytics;
-using engine::ResourceFlow;
 
 namespace {
 constexpr const char* MENU_MUSIC = "background_music";
@@ -48,6 +44,11 @@ void CanvasManager::Start() {
         hearts->heartLivesNum = heartLivesNum;
         hearts->LoadLastTimeHeartLost();
         hearts->CalculateNextHeartTime();
+        // Sent here because a level could not start for want of a life.
+        if (hearts->offerLivesOnMenu) {
+            hearts->offerLivesOnMenu = false;
+            ShowPopup("outoflives");
+        }
     }
     InitChestsStuff();
 }
@@ -129,7 +130,7 @@ void CanvasManager::OpenCloseChestWin(bool status, bool levelChest, bool roomChe
 void CanvasManager::LoadLevelGame() {
     auto* hearts = HeartsManager::Instance();
     if (!starting) {
-        if (hearts && hearts->currentLives <= 0) {
+        if (hearts && !hearts->HasLifeToPlay()) {
             ShowPopup("outoflives");
         } else {
             // One press starts one level, however often the button is tapped during the fade.
@@ -198,24 +199,12 @@ void CanvasManager::DisablePlayButton() {
 }
 
 void CanvasManager::OutOfLifesButton() {
-    auto* save = LocalSaveManager::Instance();
-    if (!save) return;
-    DataToSave& record = save->dadesLocals;
-    const int price = GameMaster::FULL_LIVES_PRICE;
-    if (record.goldCoins < price) {
+    auto* hearts = HeartsManager::Instance();
+    if (!hearts || !LocalSaveManager::Instance()) return;
+    if (!hearts->RefillForCoins("Main")) {
         ShowPopup("shoppopup");
         return;
     }
-    record.goldCoins -= price;
-    if (auto* hearts = HeartsManager::Instance()) {
-        hearts->currentLives = hearts->maxLives;
-        hearts->LivesToFull();
-    }
-    // The bought lives are written through with the coins that paid for them.
-    engine::PlayerPrefs::Save();
-    save->SaveGameLocally();
-    Analytics::ResourceEvent(ResourceFlow::Source, "Lives", 5, "Livesx5", "Main");
-    Analytics::ResourceEvent(ResourceFlow::Sink, "Coin", float(price), "LivesCoins", "Main");
     SetTopBarInfo();
 }
 

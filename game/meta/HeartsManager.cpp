@@ -4,7 +4,10 @@
 #include <limits>
 
 #include "engine/core/Time.h"
+#include "engine/services/Analytics.h"
 #include "engine/storage/Prefs.h"
+#include "game/persistence/LocalSaveManager.h"
+#include "game/shared/GameMaster.h"
 
 namespace VornBase {
 
@@ -145,6 +148,28 @@ void HeartsManager::RefillLives() {
 void HeartsManager::StartHeartsStuff() {
     LoadLastTimeHeartLost();
     CalculateNextHeartTime();
+}
+
+bool HeartsManager::HasLifeToPlay(int aboutToLose) {
+    CalculateNextHeartTime();
+    return currentLives - aboutToLose >= 1;
+}
+
+bool HeartsManager::RefillForCoins(const std::string& where) {
+    auto* save = LocalSaveManager::Instance();
+    if (!save) return false;
+    DataToSave& record = save->dadesLocals;
+    const int price = GameMaster::FULL_LIVES_PRICE;
+    if (record.goldCoins < price) return false;
+    record.goldCoins -= price;
+    currentLives = maxLives;
+    LivesToFull();
+    // The bought lives are written through with the coins that paid for them.
+    PlayerPrefs::Save();
+    save->SaveGameLocally();
+    engine::Analytics::ResourceEvent(engine::ResourceFlow::Source, "Lives", float(maxLives), "Livesx5", where);
+    engine::Analytics::ResourceEvent(engine::ResourceFlow::Sink, "Coin", float(price), "LivesCoins", where);
+    return true;
 }
 
 }  // namespace VornBase

@@ -29,6 +29,10 @@ public:
     const std::string currentLivesStrTemp = "CurrentLivesTemp";
     const std::string horaGuardadaUltimCorPerdutTemp = "HoraGuardadaUltimCorPerdutTemp";
 
+    // Set by a way into a level that found no life left: the main menu opens with the
+    // "outoflives" offer.
+    bool offerLivesOnMenu = false;
+
     // A moment long past: with no stored time, the first regeneration period starts at once.
     static constexpr int64_t LONG_AGO = 1200000000;
 
@@ -44,6 +48,14 @@ public:
     void DeleteTemp();
     void RefillLives();
     void StartHeartsStuff();
+
+    // Whether a level may start, as the play button asks it: at least one life once the lives
+    // that came back meanwhile are counted, and after `aboutToLose` more are lost (a restart first
+    // gives up the level under way).
+    bool HasLifeToPlay(int aboutToLose = 0);
+    // Fills the lives for FULL_LIVES_PRICE coins, saved with the coins that paid for them; false,
+    // with nothing changed, when too few coins are held. `where` names the place in analytics.
+    bool RefillForCoins(const std::string& where);
 
     // The countdown text for a signed span of seconds: "mm:ss" of its size, no sign, no hours.
     static std::string FormatSpan(int64_t seconds);

@@ -220,6 +220,18 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
         // Back to the lose popup that sent the player here, or on with the level.
         close->AddListener(OnMenu([](MenuManager& m) { m.CloseShop(); }));
     }
+    {
+        // A restart with no life left for the new level: buy lives, or wait for the next one.
+        auto parts = MakePopup(popups, "outoflives", "Out of lives", {860, 900});
+        Transform* p = parts.panel;
+        Icon("Heart", p, {0, 170}, {200, 200}, "icon:heart");
+        Label("Text", p, {0, 20}, {760, 70}, "Next life in", 42, INK);
+        menu->nextLifeText = Label("TimeForNextHeart", p, {0, -60}, {400, 90}, "FULL", 60, TITLE, true);
+        MakeButton("RefillButton", p, {0, -240}, {560, 140}, "5 lives  " + std::to_string(GameMaster::FULL_LIVES_PRICE),
+                   GREEN, OnMenu([](MenuManager& m) { m.RefillLivesAndRestart(); }))
+            ->AddListener(HidePopup(parts.popup));
+        MakeButton("CloseButton", p, {340, 360}, {110, 110}, "X", RED, HidePopup(parts.popup));
+    }
     AddBoosterPopup(popups, "imanpopup", "Magnet", "icon:magnet", GameMaster::MAGNETX3_PRICE,
                     OnGame([](GameManager& g) { g.AddMagnetBoosters(); }));
     AddBoosterPopup(popups, "borradorpopup", "Eraser", "", GameMaster::ERASERX3_PRICE,

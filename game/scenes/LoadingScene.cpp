@@ -35,7 +35,20 @@ void BuildLoadingScene() {
     Survivor<LoadLootInfo>("LoadLootInfo");
 
     auto* functions = engine::GameObject::Create("LoadingSceneFunctions");
-    functions->AddComponent<LoadingSceneFunctions>();
+    auto* handOver = functions->AddComponent<LoadingSceneFunctions>();
+    // Level 1 is entered as from the play button: with a life, taken provisionally; without one
+    // the main menu opens with its offer.
+    handOver->startLevelOne = [] {
+        auto* hearts = HeartsManager::Instance();
+        if (!hearts) return true;
+        hearts->StartHeartsStuff();
+        if (!hearts->HasLifeToPlay()) {
+            hearts->offerLivesOnMenu = true;
+            return false;
+        }
+        hearts->LoseLiveTemp();
+        return true;
+    };
     functions->AddComponent<OfflineStartup>();
 
     using namespace FlowUi;

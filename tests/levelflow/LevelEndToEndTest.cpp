@@ -111,6 +111,18 @@ protected:
         return b && b->Click();
     }
     DataToSave& Record() { return LocalSaveManager::Instance()->dadesLocals; }
+    // Lives below the maximum, the next one due `nextInSeconds` from now, as a past session left
+    // them; call before Launch.
+    static void StoreLives(int lives, int nextInSeconds) {
+        PlayerPrefs::SetInt("CurrentLives", lives);
+        PlayerPrefs::SetInt("HoraGuardadaUltimCorPerdut", int(flowtest::NOON + nextInSeconds));
+    }
+    void PauseAndPress(const std::string& path) {
+        MenuManager::instance->PauseGame(true);
+        eng->StepSeconds(0.3);
+        EXPECT_TRUE(Press(path));
+        eng->Step();
+    }
 
     std::vector<Level> levels;
     GameManager* gm = nullptr;
@@ -134,6 +146,72 @@ TEST_F(LevelEndToEndTest, LoadingHandsOverByLevel) {
         EXPECT_TRUE(HeartsManager::Instance());
         EXPECT_TRUE(BridgeManager::Instance());
     }
+}
+
+// A player on level 1 is sent into it only with a life, which the level then takes provisionally;
+// with none the main menu opens with the offer.
+TEST_F(LevelEndToEndTest, HandOverToLevelOneNeedsALife) {
+    for (int lives : {0, 2}) {
+        Restart();
+        StoreLives(lives, 900);
+        PlayerPrefs::Save();
+        eng->LoadSceneNow(LOADING_SCREEN_NAME);
+        eng->Step();
+        ASSERT_EQ(LocalSaveManager::Instance()->dadesLocals.actualLevel, 1);
+        Mark();
+        RunUntilLoadRequested();
+        EXPECT_EQ(SceneManager::PendingSceneName(), lives ? "2-GameLevel" : "1-MainScene") << lives << " lives";
+        eng->Step();
+        eng->Step();
+        if (lives) {
+            EXPECT_EQ(PlayerPrefs::GetInt("CurrentLivesTemp", -1), lives - 1) << "the level's life is provisional";
+        } else {
+            EXPECT_EQ(PopupManager::Instance()->TopPopupId(), "outoflives");
+            EXPECT_FALSE(PlayerPrefs::HasKey("CurrentLivesTemp"));
+        }
+    }
+}
+
+// A restart gives up the level under way and starts a new one: with the last life it starts
+// nothing and offers lives instead; closing the offer goes back to the paused level, buying lives
+// (after the shop for too few coins) restarts with a provisional life.
+TEST_F(LevelEndToEndTest, RestartWithTheLastLifeOffersLives) {
+    StoreLives(1, 600);
+    Launch(8, 0);
+    PlayLevel(Normal({{"gift", 1}}, {{"gift", 1}, {"apple", 2}}));
+    PauseAndPress("pausepopup/Panel/RestartButton");
+    EXPECT_EQ(PopupManager::Instance()->TopPopupId(), "outoflives");
+    eng->StepSeconds(0.5);
+    const std::string countdown = PopupManager::Instance()->GetPopupById("outoflives")->transform()
+                                      ->Find("Panel/TimeForNextHeart")->gameObject()->GetComponent<Text>()->text;
+    EXPECT_EQ(countdown, "10:00");
+    EXPECT_FALSE(SceneManager::IsLoadPending());
+    EXPECT_EQ(HeartsManager::Instance()->currentLives, 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLivesTemp", -1), 0) << "the level's own life is untouched";
+
+    EXPECT_TRUE(Press("outoflives/Panel/CloseButton"));
+    eng->StepSeconds(0.5);
+    EXPECT_EQ(PopupManager::Instance()->TopPopupId(), "pausepopup");
+    EXPECT_TRUE(MenuManager::gameIsPause);
+
+    EXPECT_TRUE(Press("pausepopup/Panel/RestartButton"));
+    eng->StepSeconds(0.5);
+    EXPECT_TRUE(Press("outoflives/Panel/RefillButton"));
+    eng->Step();
+    EXPECT_EQ(PopupManager::Instance()->TopPopupId(), "shoppopup");
+    EXPECT_TRUE(Press("shoppopup/Panel/CloseButton"));
+    eng->StepSeconds(0.6);
+    EXPECT_EQ(PopupManager::Instance()->TopPopupId(), "outoflives");
+    EXPECT_FALSE(SceneManager::IsLoadPending());
+
+    Record().goldCoins = 150;
+    EXPECT_TRUE(Press("outoflives/Panel/RefillButton"));
+    Mark();
+    EXPECT_NEAR(RunUntilLoadRequested(), 0.2, 0.05);
+    EXPECT_EQ(SceneManager::PendingSceneName(), "2-GameLevel");
+    EXPECT_EQ(Record().goldCoins, 50);
+    EXPECT_EQ(HeartsManager::Instance()->currentLives, 4) << "five bought, the given-up level's taken";
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLivesTemp", -1), 3) << "the new level's life is provisional";
 }
 
 TEST_F(LevelEndToEndTest, WinRecordsTheLevelAndGoesHomeWithTheLife) {

@@ -157,7 +157,9 @@ TEST_F(MenuManagerTest, LeavingAndRestartingCostOneLife) {
         Mark();
         c.act();
         EXPECT_EQ(hearts->currentLives, 4) << c.name;
-        EXPECT_FALSE(PlayerPrefs::HasKey("CurrentLivesTemp")) << c.name;
+        // A restart's new level takes its own life provisionally, as the play button does.
+        const bool restart = c.scene == std::string("2-GameLevel");
+        EXPECT_EQ(PlayerPrefs::GetInt("CurrentLivesTemp", -1), restart ? 3 : -1) << c.name;
         EXPECT_FALSE(bridge->GetIfUserIsComingFromLevelPlay()) << c.name;
         EXPECT_EQ(bridge->GetEarnedStars(), 0) << c.name;
         EXPECT_FALSE(MenuManager::gameIsPause) << c.name;
