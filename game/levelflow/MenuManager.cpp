@@ -90,6 +90,9 @@ void MenuManager::SaveWinLevel(int _stars, bool _hammerFounded) {
     // Letters and combo wins reach here as well as normal ones; a level is recorded once.
     if (winRecorded) return;
     winRecorded = true;
+    // The level's provisional life is given back with the win it paid for, so a game closed on
+    // the win popup keeps it.
+    if (auto* hearts = HeartsManager::Instance()) hearts->DeleteTemp();
     if (auto* bridge = BridgeManager::Instance()) bridge->SetEarnedStars(true, _stars, _hammerFounded);
     auto* save = LocalSaveManager::Instance();
     if (!save) return;

@@ -214,6 +214,23 @@ TEST_F(LevelEndToEndTest, RestartWithTheLastLifeOffersLives) {
     EXPECT_EQ(PlayerPrefs::GetInt("CurrentLivesTemp", -1), 3) << "the new level's life is provisional";
 }
 
+// The game closed on the win popup: the win is saved and so is the life.
+TEST_F(LevelEndToEndTest, ClosingOnTheWinPopupKeepsTheLife) {
+    Launch(4, 200);
+    PlayLevel(Normal({{"apple", 1}}, {{"apple", 1}, {"die", 2}}));
+    for (int i = 0; i < 3; ++i) Pick("apple");
+    eng->StepSeconds(2.0);
+    ASSERT_TRUE(IsOpen("winpopup"));
+    // Closed without a clean exit: the next start reads only what is on the disk.
+    NewEngine();
+    RegisterScenes();
+    PlayerPrefs::Reload();
+    eng->LoadSceneNow(LOADING_SCREEN_NAME);
+    eng->Step();
+    EXPECT_EQ(HeartsManager::Instance()->currentLives, 5);
+    EXPECT_EQ(LocalSaveManager::Instance()->dadesLocals.actualLevel, 5);
+}
+
 TEST_F(LevelEndToEndTest, WinRecordsTheLevelAndGoesHomeWithTheLife) {
     Launch(4, 200);
     PlayLevel(Normal({{"apple", 1}}, {{"apple", 1}, {"die", 2}}));
