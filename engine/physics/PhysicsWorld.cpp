@@ -1,7 +1,12 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +14,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/physics/BodySettings.h"
 
 namespace engine {
 
@@ -16,9 +22,6 @@ namespace {
 
 // Bullet cannot cast an infinite ray; this is far beyond any scene of the game.
 constexpr float MAX_RAY_LENGTH = 1e5f;
-// Thin shapes need a thinner margin than Bullet's 4 cm or items look like they float.
-constexpr float HULL_MARGIN = 0.01f;
-constexpr float BOX_MARGIN = 0.04f;
 
 btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
 Vector3 FromBt(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
@@ -162,54 +165,186 @@ ShapeDesc ShapeDesc::Compound(std::vector<ShapeDesc> children, Vector3 center) {
 // ---------------------------------------------------------------------------------------------
 // Resting pairs. One pick wakes a whole pile (it is one island) for a second or so, though nearly
 // every item in it lies still. A pair of bodies that both lie still keeps its contacts, moved along
-// with the bodies, and is tested afresh only every STILL_PAIR_PERIOD steps; everything else is
-// tested every step as usual.
+// with the bodies, and is tested afresh only every few steps: the stiller the pair, the rarer,
+// so that neither body drifts further than STILL_DRIFT between two fresh tests. Everything else
+// is tested every step as usual.
 
 namespace {
 
-constexpr unsigned STILL_PAIR_PERIOD = 4;
-// Below these a body drifts about 3 mm at most between two fresh tests.
-constexpr float STILL_SPEED = 0.05f;  // metres per second
-constexpr float STILL_SPIN = 0.1f;    // radians per second
+constexpr unsigned MIN_PAIR_PERIOD = 4;
+constexpr unsigned MAX_PAIR_PERIOD = 32;
+// How far a body's surface may travel on kept contacts.
+constexpr float STILL_DRIFT = 0.004f;  // metres
+
+// What the dispatcher keeps per body: a body's user pointer leads here.
+struct Stillness {
+    float reach = 0;        // centre to the farthest point of the shape
+    unsigned stamp = ~0u;   // the step `period` was worked out at
+    unsigned period = 0;
+};
 
 // Counts the steps; a body's user index 3 holds the step it was last placed or rebuilt at.
 struct PileDispatcher : btCollisionDispatcher {
     using btCollisionDispatcher::btCollisionDispatcher;
     unsigned step = 0;
+    float stepLength = 1.0f / 60.0f;
     btManifoldArray scratch;
 
-    bool Still(const btCollisionObject* o) const {
-        if (step - unsigned(o->getUserIndex3()) < STILL_PAIR_PERIOD) return false;
-        if (o->isStaticObject()) return true;
-        if (o->isKinematicObject()) return false;
-        // A stale contact on a ball or a capsule turns with it and rolls it: those are always
-        // tested afresh.
-        const int shape = o->getCollisionShape()->getShapeType();
-        if (shape == SPHERE_SHAPE_PROXYTYPE || shape == CAPSULE_SHAPE_PROXYTYPE) return false;
+    // How many steps the body's kept contacts may go between fresh tests; 0 when they may not.
+    unsigned Period(const btCollisionObject* o) const {
+        if (step - unsigned(o->getUserIndex3()) < MIN_PAIR_PERIOD) return 0;
+        if (o->isStaticObject()) return MAX_PAIR_PERIOD;
+        if (o->isKinematicObject()) return 0;
+        // A stale contact on a capsule turns with it and rolls it: those are always tested afresh.
+        // A ball's contact is put back under its centre instead (see Refresh).
+        if (o->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE) return 0;
         const btRigidBody* rb = btRigidBody::upcast(o);
-        return rb && rb->getLinearVelocity().length2() < STILL_SPEED * STILL_SPEED &&
-               rb->getAngularVelocity().length2() < STILL_SPIN * STILL_SPIN;
+        auto* still = rb ? static_cast<Stillness*>(rb->getUserPointer()) : nullptr;
+        if (!still) return 0;
+        if (still->stamp != step) {
+            still->stamp = step;
+            const float surface =
+                float(rb->getLinearVelocity().length() + rb->getAngularVelocity().length() * still->reach);
+            unsigned p = 0;
+            for (unsigned q = MIN_PAIR_PERIOD; q <= MAX_PAIR_PERIOD && surface * float(q) * stepLength <= STILL_DRIFT; q *= 2) p = q;
+            still->period = p;
+        }
+        return still->period;
     }
 
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
         auto& self = static_cast<PileDispatcher&>(d);
         auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        // Two sleepers (or a sleeper and a wall) keep what they had; Bullet would skip them too.
+        if (!a->isActive() && !b->isActive()) return;
         // Pairs take their fresh test on different steps, so the work is spread evenly.
         const unsigned phase = unsigned(pair.m_pProxy0->m_uniqueId + pair.m_pProxy1->m_uniqueId) + self.step;
-        if (!pair.m_algorithm || phase % STILL_PAIR_PERIOD == 0 || !self.Still(a) || !self.Still(b) ||
-            !d.needsCollision(a, b)) {
+        const unsigned period = pair.m_algorithm ? std::min(self.Period(a), self.Period(b)) : 0;
+        if (period == 0 || phase % period == 0 || !d.needsCollision(a, b)) {
             defaultNearCallback(pair, d, info);
             return;
         }
         self.scratch.resize(0);
         pair.m_algorithm->getAllContactManifolds(self.scratch);
-        for (int i = 0; i < self.scratch.size(); ++i) {
-            btPersistentManifold* m = self.scratch[i];
-            m->refreshContactPoints(m->getBody0()->getWorldTransform(), m->getBody1()->getWorldTransform());
+        for (int i = 0; i < self.scratch.size(); ++i) Refresh(*self.scratch[i]);
+    }
+
+    // Moves the kept contacts along with their bodies. On a ball the contact stays where the
+    // normal meets its surface, however the ball has turned, so a stale contact never rolls it.
+    static void Refresh(btPersistentManifold& m) {
+        const btCollisionObject* a = m.getBody0();
+        const btCollisionObject* b = m.getBody1();
+        const btTransform& ta = a->getWorldTransform();
+        const btTransform& tb = b->getWorldTransform();
+        const auto* ballA = Ball(a);
+        const auto* ballB = Ball(b);
+        for (int k = 0; ballA || ballB ? k < m.getNumContacts() : false; ++k) {
+            btManifoldPoint& p = m.getContactPoint(k);
+            const btVector3& n = p.m_normalWorldOnB;  // from b towards a
+            if (ballA) p.m_localPointA = ta.invXform(ta.getOrigin() - n * ballA->getRadius());
+            if (ballB) p.m_localPointB = tb.invXform(tb.getOrigin() + n * ballB->getRadius());
         }
+        m.refreshContactPoints(ta, tb);
+    }
+    static const btSphereShape* Ball(const btCollisionObject* o) {
+        const btCollisionShape* s = o->getCollisionShape();
+        return s->getShapeType() == SPHERE_SHAPE_PROXYTYPE ? static_cast<const btSphereShape*>(s) : nullptr;
     }
 };
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Separating planes. Most convex pairs whose boxes overlap are in fact apart. A pair found apart
+// keeps a plane between its shapes; while that plane still holds them further apart than the
+// contact distance (two support points, a few dot products), the closest-point search is skipped.
+// Once it no longer does, the pair is searched as usual and the plane renewed.
+
+namespace {
+
+class GapAlgorithm : public btActivatingCollisionAlgorithm {
+public:
+    GapAlgorithm(const btCollisionAlgorithmConstructionInfo& ci, const btCollisionObjectWrapper* a,
+                 const btCollisionObjectWrapper* b, btConvexPenetrationDepthSolver* depth)
+        : btActivatingCollisionAlgorithm(ci, a, b), depth_(depth), manifold_(ci.m_manifold) {}
+    ~GapAlgorithm() override {
+        if (own_ && manifold_) m_dispatcher->releaseManifold(manifold_);
+    }
+
+    void processCollision(const btCollisionObjectWrapper* wa, const btCollisionObjectWrapper* wb,
+                          const btDispatcherInfo& info, btManifoldResult* out) override {
+        if (!manifold_) {
+            manifold_ = m_dispatcher->getNewManifold(wa->getCollisionObject(), wb->getCollisionObject());
+            own_ = true;
+        }
+        out->setPersistentManifold(manifold_);
+        const auto* sa = static_cast<const btConvexShape*>(wa->getCollisionShape());
+        const auto* sb = static_cast<const btConvexShape*>(wb->getCollisionShape());
+        const btTransform& ta = wa->getWorldTransform();
+        const btTransform& tb = wb->getWorldTransform();
+        const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+        // A shared manifold (a compound's children) holds other pairs' points too: no plane then.
+        if (own_ && apart_ && Gap(sa, ta, sb, tb, axis_) > reach) {
+            if (manifold_->getNumContacts()) out->refreshContactPoints();
+            return;
+        }
+        apart_ = false;
+        btVoronoiSimplexSolver simplex;
+        btGjkPairDetector gjk(sa, sb, &simplex, depth_);
+        btGjkPairDetector::ClosestPointInput in;
+        const btScalar range = sa->getMargin() + sb->getMargin() + reach;
+        in.m_maximumDistanceSquared = range * range;
+        in.m_transformA = ta;
+        in.m_transformB = tb;
+        gjk.getClosestPoints(in, *out, info.m_debugDraw);
+        if (!own_) return;
+        out->refreshContactPoints();
+        if (manifold_->getNumContacts() > 0) return;
+        btVector3 n = gjk.getCachedSeparatingAxis();
+        if (n.length2() < SIMD_EPSILON) return;
+        n.normalize();
+        if (Gap(sa, ta, sb, tb, n) > reach) axis_ = n, apart_ = true;
+        else if (Gap(sa, ta, sb, tb, -n) > reach) axis_ = -n, apart_ = true;
+    }
+
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& out) override {
+        if (manifold_ && own_) out.push_back(manifold_);
+    }
+
+    struct CreateFunc : btCollisionAlgorithmCreateFunc {
+        btConvexPenetrationDepthSolver* depth = nullptr;
+        btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                       const btCollisionObjectWrapper* a,
+                                                       const btCollisionObjectWrapper* b) override {
+            void* mem = ci.m_dispatcher1->allocateCollisionAlgorithm(sizeof(GapAlgorithm));
+            return new (mem) GapAlgorithm(ci, a, b, depth);
+        }
+    };
+
+private:
+    // How far apart the plane with normal n (from a towards b) holds the two shapes, margins
+    // included; negative when it does not separate them.
+    static btScalar Gap(const btConvexShape* sa, const btTransform& ta, const btConvexShape* sb,
+                        const btTransform& tb, const btVector3& n) {
+        const btVector3 onA = ta(sa->localGetSupportingVertex(n * ta.getBasis()));
+        const btVector3 onB = tb(sb->localGetSupportingVertex(-n * tb.getBasis()));
+        return n.dot(onB - onA);
+    }
+
+    btConvexPenetrationDepthSolver* depth_;
+    btPersistentManifold* manifold_;
+    bool own_ = false;
+    bool apart_ = false;
+    btVector3 axis_{0, 1, 0};
+};
+
+// The dispatcher's pool hands out blocks sized for the stock algorithms.
+static_assert(sizeof(GapAlgorithm) <= sizeof(btConvexConvexAlgorithm));
 
 }  // namespace
 
@@ -241,6 +376,7 @@ struct PhysicsWorld::Impl {
         bool inWorld = false;
         bool moving = false;  // a MoveKinematic target is pending
         btTransform moveTo;
+        Stillness still;
 
         bool Dynamic() const { return type == BodyType::Dynamic; }
         bool Moving() const { return Dynamic() && !kinematic; }
@@ -250,8 +386,12 @@ struct PhysicsWorld::Impl {
     int maxSubSteps;
     float accumulator = 0;
     BodyId nextId = 1;
+    bool changed = true;  // since the last step
+    bool quiet = false;   // Quiet() as of the last step
 
     btDefaultCollisionConfiguration config;
+    btGjkEpaPenetrationDepthSolver depthSolver;
+    GapAlgorithm::CreateFunc gapPairs;
     PileDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
@@ -268,6 +408,19 @@ struct PhysicsWorld::Impl {
     Impl(float step, int maxSteps) : fixedStep(step), maxSubSteps(maxSteps) {
         world.setGravity(btVector3(0, -9.81f, 0));
         dispatcher.setNearCallback(&PileDispatcher::NearCallback);
+        // Ball-ball, ball-box, box-box and capsule pairs keep Bullet's own tests.
+        gapPairs.depth = &depthSolver;
+        const int convex[] = {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE,
+                              CONE_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE};
+        for (int a : convex)
+            for (int b : convex) {
+                const bool ball = a == SPHERE_SHAPE_PROXYTYPE || b == SPHERE_SHAPE_PROXYTYPE;
+                const bool box = a == BOX_SHAPE_PROXYTYPE || b == BOX_SHAPE_PROXYTYPE;
+                if ((ball && (box || a == b)) || (a == BOX_SHAPE_PROXYTYPE && b == BOX_SHAPE_PROXYTYPE)) continue;
+                dispatcher.registerCollisionCreateFunc(a, b, &gapPairs);
+            }
+        // Only awake bodies move; every call that moves a sleeping or fixed body updates its box.
+        world.setForceUpdateAllAabbs(false);
         // Bullet keeps this one setting for the whole process; every world wants the same.
         gDeactivationTime = SLEEP_DELAY;
     }
@@ -281,6 +434,28 @@ struct PhysicsWorld::Impl {
         auto it = bodies.find(id);
         return it == bodies.end() ? nullptr : it->second.get();
     }
+    // For a call that may wake or move something: the next Simulate must really step.
+    Body* Edit(BodyId id) {
+        changed = true;
+        return Find(id);
+    }
+
+    // True when a step would change nothing: every moving body sleeps, no kinematic body can push
+    // anything, and nothing was touched since the last step. Such steps are skipped outright, so a
+    // pile at rest costs nothing however large it is.
+    bool Quiet() const {
+        if (changed) return false;
+        const auto& moving = world.getNonStaticRigidBodies();
+        for (int i = 0; i < moving.size(); ++i) {
+            const btRigidBody* rb = moving[i];
+            if (rb->isKinematicObject()) {
+                if (rb->getBroadphaseHandle() && rb->getBroadphaseHandle()->m_collisionFilterGroup != 0) return false;
+            } else if (rb->isActive()) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     // Builds one Bullet shape for d at the body's scale; compound children are flattened into
     // `compound` so a ray hit can be traced back to its shape id.
@@ -290,7 +465,7 @@ struct PhysicsWorld::Impl {
             case ShapeType::Box: {
                 Vector3 h = Vector3::Scale(d.halfExtents, s);
                 auto box = std::make_unique<btBoxShape>(ToBt(h));
-                box->setMargin(std::min(BOX_MARGIN, 0.2f * std::min(h.x, std::min(h.y, h.z))));
+                box->setMargin(std::min(BodySettings::For(d.type).margin, 0.2f * std::min(h.x, std::min(h.y, h.z))));
                 shape = std::move(box);
                 break;
             }
@@ -311,7 +486,7 @@ struct PhysicsWorld::Impl {
                 if (d.axis == 0) shape = std::make_unique<btCylinderShapeX>(btVector3(h, r, r));
                 else if (d.axis == 1) shape = std::make_unique<btCylinderShape>(btVector3(r, h, r));
                 else shape = std::make_unique<btCylinderShapeZ>(btVector3(r, r, h));
-                shape->setMargin(std::min(BOX_MARGIN, 0.2f * std::min(r, h)));
+                shape->setMargin(std::min(BodySettings::For(d.type).margin, 0.2f * std::min(r, h)));
                 break;
             }
             case ShapeType::Cone: {
@@ -320,7 +495,7 @@ struct PhysicsWorld::Impl {
                 if (d.axis == 0) shape = std::make_unique<btConeShapeX>(r, h);
                 else if (d.axis == 1) shape = std::make_unique<btConeShape>(r, h);
                 else shape = std::make_unique<btConeShapeZ>(r, h);
-                shape->setMargin(HULL_MARGIN);
+                shape->setMargin(BodySettings::For(d.type).margin);
                 break;
             }
             case ShapeType::ConvexHull: {
@@ -328,7 +503,7 @@ struct PhysicsWorld::Impl {
                 for (auto p : d.points) hull->addPoint(ToBt(Vector3::Scale(p, s)), false);
                 hull->recalcLocalAabb();
                 hull->optimizeConvexHull();  // keeps only the hull's corners: cheaper support queries
-                hull->setMargin(HULL_MARGIN);
+                hull->setMargin(BodySettings::For(d.type).margin);
                 shape = std::move(hull);
                 break;
             }
@@ -434,6 +609,7 @@ struct PhysicsWorld::Impl {
             float h = float(std::min(ext.x(), std::min(ext.y(), ext.z())));
             rb.setCcdMotionThreshold(h);
             rb.setCcdSweptSphereRadius(0.8f * h);
+            b.still.reach = float(std::max(lo.length(), hi.length()));
         } else {
             rb.setCcdMotionThreshold(0);
         }
@@ -474,6 +650,12 @@ struct PhysicsWorld::Impl {
             b.built.push_back(std::move(compound));
         }
         b.touchesNothing = on.empty();
+        if (!on.empty()) {
+            const ShapeDesc* first = &on[0]->desc;
+            while (first->type == ShapeType::Compound && !first->children.empty()) first = &first->children[0];
+            const BodySettings settle = BodySettings::For(first->type);
+            b.rb->setSleepingThresholds(settle.sleepSpeed, settle.sleepSpin);
+        }
         b.rb->setCollisionShape(root);
         Placed(b);
         ApplyMass(b);
@@ -504,6 +686,7 @@ PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::SetGravity(Vector3 g) {
     if (!Finite(g)) return;
+    impl_->changed = true;
     impl_->world.setGravity(ToBt(g));
     for (auto& [id, b] : impl_->bodies) {
         if (b->Moving() && b->useGravity) {
@@ -551,7 +734,13 @@ int PhysicsWorld::Simulate(float dt) {
             pose.setRotation(m.from.getRotation().slerp(m.to.getRotation(), t));
             m.body->rb->setWorldTransform(pose);
         }
+        if (!moves.empty()) w.changed = true;
+        if (!w.quiet || w.changed) {
+            w.dispatcher.stepLength = w.fixedStep;
         w.world.stepSimulation(w.fixedStep, 0, w.fixedStep);
+            w.changed = false;
+            w.quiet = w.Quiet();
+        }
         ++w.dispatcher.step;
     }
     return steps;
@@ -559,6 +748,7 @@ int PhysicsWorld::Simulate(float dt) {
 
 BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     Impl& w = *impl_;
+    w.changed = true;
     auto b = std::make_unique<Impl::Body>();
     b->id = w.nextId++;
     b->type = desc.type;
@@ -577,13 +767,14 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     info.m_restitution = desc.restitution;
     info.m_linearDamping = std::clamp(desc.linearDamping, 0.0f, 1.0f);
     info.m_angularDamping = std::clamp(desc.angularDamping, 0.0f, 1.0f);
-    // A pile thrown up by the shuffle settles within about a second with these; lower and it
-    // jitters awake far longer, much higher and items would freeze mid-slide.
-    info.m_linearSleepingThreshold = 0.5f;
-    info.m_angularSleepingThreshold = 0.6f;
+    // Until it has a shape, a body sleeps as one of the default kind.
+    const BodySettings settle;
+    info.m_linearSleepingThreshold = settle.sleepSpeed;
+    info.m_angularSleepingThreshold = settle.sleepSpin;
     b->rb = std::make_unique<btRigidBody>(info);
     b->built.push_back(std::move(empty));
     b->rb->setUserIndex(int(b->id));
+    b->rb->setUserPointer(&b->still);
     w.Placed(*b);
     b->rb->setUserIndex2(b->layer);
     w.ApplyMass(*b);
@@ -595,7 +786,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
 }
 
 void PhysicsWorld::DestroyBody(BodyId id) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b) return;
     impl_->WakeTouching(*b);
     if (b->inWorld) impl_->RemoveFromWorld(*b);
@@ -606,7 +797,7 @@ bool PhysicsWorld::HasBody(BodyId id) const { return impl_->Find(id) != nullptr;
 std::size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
 
 void PhysicsWorld::SetInWorld(BodyId id, bool in) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || b->inWorld == in) return;
     if (in) {
         b->rb->setLinearVelocity(btVector3(0, 0, 0));
@@ -627,7 +818,7 @@ bool PhysicsWorld::IsInWorld(BodyId id) const {
 }
 
 int PhysicsWorld::AddShape(BodyId id, const ShapeDesc& shape, bool enabled) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b) return -1;
     std::string why = CheckShape(shape, b->Dynamic());
     if (!why.empty()) {
@@ -641,7 +832,7 @@ int PhysicsWorld::AddShape(BodyId id, const ShapeDesc& shape, bool enabled) {
 }
 
 void PhysicsWorld::RemoveShape(BodyId id, int shape) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b) return;
     auto it = std::find_if(b->shapes.begin(), b->shapes.end(), [&](const auto& r) { return r.id == shape; });
     if (it == b->shapes.end()) return;
@@ -651,7 +842,7 @@ void PhysicsWorld::RemoveShape(BodyId id, int shape) {
 }
 
 void PhysicsWorld::SetShapeEnabled(BodyId id, int shape, bool on) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b) return;
     for (auto& r : b->shapes) {
         if (r.id == shape && r.enabled != on) {
@@ -676,14 +867,14 @@ int PhysicsWorld::ShapeCount(BodyId id) const {
 }
 
 void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !Finite(position) || !Finite(rotation)) return;
     b->moving = false;
     impl_->Teleport(*b, btTransform(ToBt(rotation), ToBt(position)));
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, Vector3 position, Quaternion rotation) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !Finite(position) || !Finite(rotation)) return;
     btTransform to(ToBt(rotation), ToBt(position));
     if (!b->Dynamic() || !b->kinematic) {
@@ -708,7 +899,7 @@ Quaternion PhysicsWorld::Rotation(BodyId id) const {
 }
 
 void PhysicsWorld::SetScale(BodyId id, Vector3 scale) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !Finite(scale) || b->scale == scale) return;
     b->scale = scale;
     if (!b->shapes.empty()) impl_->Rebuild(*b);
@@ -720,7 +911,7 @@ Vector3 PhysicsWorld::Scale(BodyId id) const {
 }
 
 void PhysicsWorld::SetMass(BodyId id, float mass) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !std::isfinite(mass)) return;
     b->mass = std::max(mass, MIN_MASS);
     impl_->ApplyMass(*b);
@@ -732,7 +923,7 @@ float PhysicsWorld::Mass(BodyId id) const {
 }
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !b->Dynamic() || b->kinematic == kinematic) return;
     b->kinematic = kinematic;
     b->moving = false;
@@ -753,7 +944,7 @@ bool PhysicsWorld::IsDynamic(BodyId id) const {
 }
 
 void PhysicsWorld::SetUseGravity(BodyId id, bool on) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || b->useGravity == on) return;
     b->useGravity = on;
     impl_->ApplyMass(*b);
@@ -766,14 +957,14 @@ bool PhysicsWorld::UsesGravity(BodyId id) const {
 }
 
 void PhysicsWorld::SetMaterial(BodyId id, float friction, float restitution) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !std::isfinite(friction) || !std::isfinite(restitution)) return;
     b->rb->setFriction(std::max(0.0f, friction));
     b->rb->setRestitution(std::clamp(restitution, 0.0f, 1.0f));
 }
 
 void PhysicsWorld::SetDamping(BodyId id, float linear, float angular) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !std::isfinite(linear) || !std::isfinite(angular)) return;
     b->rb->setDamping(std::clamp(linear, 0.0f, 1.0f), std::clamp(angular, 0.0f, 1.0f));
 }
@@ -796,7 +987,7 @@ Vector3 PhysicsWorld::LinearVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetLinearVelocity(BodyId id, Vector3 v) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !b->Moving() || !Finite(v)) return;
     b->rb->setLinearVelocity(ToBt(v));
     b->rb->activate(false);
@@ -808,28 +999,28 @@ Vector3 PhysicsWorld::AngularVelocity(BodyId id) const {
 }
 
 void PhysicsWorld::SetAngularVelocity(BodyId id, Vector3 w) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !b->Moving() || !Finite(w)) return;
     b->rb->setAngularVelocity(ToBt(w));
     b->rb->activate(false);
 }
 
 void PhysicsWorld::AddImpulse(BodyId id, Vector3 impulse) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !b->Moving() || !Finite(impulse)) return;
     b->rb->applyCentralImpulse(ToBt(impulse));
     b->rb->activate(false);
 }
 
 void PhysicsWorld::AddVelocityChange(BodyId id, Vector3 deltaV) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !b->Moving() || !Finite(deltaV)) return;
     b->rb->setLinearVelocity(b->rb->getLinearVelocity() + ToBt(deltaV));
     b->rb->activate(false);
 }
 
 void PhysicsWorld::AddForce(BodyId id, Vector3 force) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !b->Moving() || !Finite(force)) return;
     b->rb->applyCentralForce(ToBt(force));
     b->rb->activate(false);
@@ -841,12 +1032,12 @@ bool PhysicsWorld::IsSleeping(BodyId id) const {
 }
 
 void PhysicsWorld::WakeUp(BodyId id) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (b && b->Moving()) b->rb->activate(false);
 }
 
 void PhysicsWorld::Sleep(BodyId id) {
-    Impl::Body* b = impl_->Find(id);
+    Impl::Body* b = impl_->Edit(id);
     if (!b || !b->Moving()) return;
     b->rb->setLinearVelocity(btVector3(0, 0, 0));
     b->rb->setAngularVelocity(btVector3(0, 0, 0));

@@ -20,6 +20,7 @@
 #include "engine/storage/Paths.h"
 #include "engine/ui/UI.h"
 #include "game/content/ContentLoader.h"
+#include "game/content/ItemBodies.h"
 #include "game/content/ItemMeshes.h"
 #include "game/levelflow/WorldSpaceToUI.h"
 #include "game/levelplay/EffectLifetime.h"
@@ -219,6 +220,7 @@ void LevelContent::EnsureTemplates() {
     if (t.holder) return;
     t = Templates{};
     if (!IsLoaded() || !engine::Engine::Current()) return;
+    ItemBodies::Register();
 
     GameObject* holder = GameObject::Create("ItemTemplates");
     engine::DontDestroyOnLoad(holder);

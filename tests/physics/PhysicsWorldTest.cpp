@@ -6,6 +6,7 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "engine/physics/BodySettings.h"
 
 using namespace engine;
 
@@ -78,6 +79,46 @@ TEST(PhysicsWorld, EveryShapeFallsOntoTheFloorAndComesToRest) {
         EXPECT_LT(w.LinearVelocity(b).Magnitude(), 0.05f);
         EXPECT_TRUE(w.IsSleeping(b));
     }
+}
+
+TEST(PhysicsWorld, BodiesTakeTheSettingsRegisteredForTheirShape) {
+    struct Reset {
+        ~Reset() { BodySettings::ResetAll(); }
+    } reset;
+    auto restingHull = [] {
+        PhysicsWorld w;
+        AddFloor(w);
+        BodyId hull = AddDynamic(w, ShapeDesc::ConvexHull(CubePoints(0.3f)), {0, 1, 0});
+        BodyId ball = AddDynamic(w, ShapeDesc::Sphere(0.3f), {2, 1, 0});
+        Advance(w, 4.0f);
+        return std::pair{w.Position(hull).y, w.IsSleeping(ball)};
+    };
+    const auto [height, ballSleeps] = restingHull();
+    EXPECT_NEAR(height, 0.31f, 0.01f);
+    EXPECT_TRUE(ballSleeps);
+
+    BodySettings thick = BodySettings::For(ShapeType::ConvexHull);
+    thick.margin = 0.06f;
+    BodySettings::Register(ShapeType::ConvexHull, thick);
+    BodySettings restless;
+    restless.sleepSpeed = restless.sleepSpin = 0;
+    BodySettings::Register(ShapeType::Sphere, restless);
+    const auto [thickHeight, restlessSleeps] = restingHull();
+    EXPECT_NEAR(thickHeight, 0.36f, 0.01f);
+    EXPECT_FALSE(restlessSleeps);
+
+    Log::SetEchoToStderr(false);
+    BodySettings bad;
+    bad.margin = -1;
+    BodySettings::Register(ShapeType::Box, bad);
+    bad.margin = 0.01f;
+    bad.sleepSpin = std::nanf("");
+    BodySettings::Register(ShapeType::Box, bad);
+    Log::SetEchoToStderr(true);
+    EXPECT_EQ(BodySettings::For(ShapeType::Box), BodySettings::Default(ShapeType::Box));
+
+    BodySettings::ResetAll();
+    EXPECT_EQ(BodySettings::For(ShapeType::ConvexHull).margin, 0.01f);
 }
 
 TEST(PhysicsWorld, PlaneFloorHoldsBodiesAndRaysHitIt) {
@@ -193,6 +234,48 @@ TEST(PhysicsWorld, ImpulseWakesASleepingBody) {
     EXPECT_FALSE(w.IsSleeping(b));
     Advance(w, 0.1f);
     EXPECT_GT(w.Position(b).y, 0.4f);
+}
+
+// A world where everything sleeps is not stepped at all; whatever disturbs it must still be felt.
+TEST(PhysicsWorld, SleepingWorldFeelsEveryDisturbance) {
+    struct Disturbance {
+        const char* name;
+        void (*apply)(PhysicsWorld&, BodyId);
+        bool (*felt)(PhysicsWorld&, BodyId);
+    };
+    const Disturbance cases[] = {
+        {"a body dropped onto it",
+         [](PhysicsWorld& w, BodyId) { AddDynamic(w, ShapeDesc::Box({0.2f, 0.2f, 0.2f}), {0, 1.5f, 0}); },
+         [](PhysicsWorld& w, BodyId) { return std::fabs(w.Position(3).y - 0.8f) < 0.03f; }},
+        {"a kinematic body moved into it",
+         [](PhysicsWorld& w, BodyId) {
+             BodyDesc d;
+             d.kinematic = true;
+             d.position = {-2, 0.3f, 0};
+             BodyId k = w.CreateBody(d);
+             w.AddShape(k, ShapeDesc::Box({0.3f, 0.3f, 0.3f}));
+             w.MoveKinematic(k, {-0.5f, 0.3f, 0}, {});
+         },
+         [](PhysicsWorld& w, BodyId b) { return w.Position(b).x > 0.05f; }},
+        {"gravity turned",
+         [](PhysicsWorld& w, BodyId) { w.SetGravity({-30, -9.81f, 0}); },
+         [](PhysicsWorld& w, BodyId b) { return w.Position(b).x < -0.5f; }},
+        {"its floor switched off",
+         [](PhysicsWorld& w, BodyId) { w.SetShapeEnabled(1, 0, false); },
+         [](PhysicsWorld& w, BodyId b) { return w.Position(b).y < -0.5f; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        ASSERT_EQ(AddFloor(w), 1u);
+        BodyId box = AddDynamic(w, ShapeDesc::Box({0.3f, 0.3f, 0.3f}), {0, 0.3f, 0});
+        Advance(w, 3.0f);
+        ASSERT_TRUE(w.IsSleeping(box));
+        Advance(w, 1.0f);
+        c.apply(w, box);
+        Advance(w, 1.0f);
+        EXPECT_TRUE(c.felt(w, box)) << "box at " << w.Position(box);
+    }
 }
 
 TEST(PhysicsWorld, DisabledShapeIsNotHitByRaysAndDoesNotCollide) {
