@@ -46,7 +46,17 @@ void CloudStore::RemoveListener(int token) {
     user_.erase(token);
 }
 
-void CloudStore::NotifySyncComplete(bool success) { CallAll(sync_, "sync-complete", success); }
+void CloudStore::SignIn(const std::string&, std::string, bool, SignInDone done) {
+    AccountResult r;
+    r.outcome = AccountOutcome::Unreachable;
+    r.message = "no cloud service is set up";
+    if (done) done(r);
+}
+
+void CloudStore::NotifySyncComplete(bool success) {
+    lastResult_ = success ? CloudSyncResult::Success : CloudSyncResult::Failure;
+    CallAll(sync_, "sync-complete", success);
+}
 void CloudStore::NotifySavedDataChanged(const std::vector<std::string>& keys) { CallAll(changed_, "saved-data-changed", keys); }
 void CloudStore::NotifyUserChanged(const std::string& userId) { CallAll(user_, "user-changed", userId); }
 

@@ -1,6 +1,6 @@
 #pragma once
-// HTTP through a libcurl multi handle: transfers advance inside Poll, which never waits. Only
-// http and https addresses are fetched (also after redirects).
+// HTTP through a libcurl multi handle: transfers advance inside Poll, which never waits. The
+// transfers themselves are set up by CurlRequest (protocols, TLS, time-outs, size cap).
 #include <map>
 #include <memory>
 #include <string>
@@ -9,6 +9,8 @@
 #include "engine/services/HttpClient.h"
 
 namespace engine {
+
+class CurlRequest;
 
 class CurlHttpClient : public HttpClient {
 public:
@@ -23,9 +25,12 @@ public:
     size_t PendingCount() const override { return transfers_.size() + failed_.size(); }
 
 private:
-    struct Transfer;
+    struct Transfer {
+        std::unique_ptr<CurlRequest> request;
+        HttpCallback done;
+    };
     void* multi_ = nullptr;  // CURLM
-    std::map<uint64_t, std::unique_ptr<Transfer>> transfers_;
+    std::map<uint64_t, Transfer> transfers_;
     // Requests refused before they started; they fail on the next Poll.
     std::vector<std::pair<uint64_t, std::pair<HttpResponse, HttpCallback>>> failed_;
     uint64_t nextId_ = 1;

@@ -2,7 +2,8 @@
 // HTTP requests that never block the frame: Send starts a request and returns at once; Poll,
 // called once per frame on the main thread (Services does it), runs the callbacks of the requests
 // that finished. Implementations: CurlHttpClient (libcurl), AbsentHttpClient (no network: every
-// request fails), ScriptedHttpClient (answers from a function, for tests).
+// request fails), ScriptedHttpClient (answers from a function, for tests). Addresses follow the
+// rules of WebAddress: plain http only to this machine.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,7 +18,9 @@ struct HttpRequest {
     std::string url;
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
-    float timeoutSeconds = 10.0f;
+    // 0: the settings' time-outs (connect 5 s, whole request 10 s unless set).
+    float timeoutSeconds = 0;
+    float connectTimeoutSeconds = 0;
 };
 
 struct HttpResponse {

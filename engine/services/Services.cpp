@@ -6,7 +6,8 @@
 #include "engine/services/AbsentHttpClient.h"
 #include "engine/services/AbsentNetworkReachability.h"
 #include "engine/services/CurlHttpClient.h"
-#include "engine/services/RedisCloudStore.h"
+#include "engine/services/HttpCloudStore.h"
+#include "engine/services/WebAddress.h"
 #include "engine/services/Settings.h"
 #include "engine/services/SystemNetworkReachability.h"
 
@@ -28,25 +29,36 @@ std::unique_ptr<HttpClient> Services::MakeHttp() {
 
 std::unique_ptr<NetworkReachability> Services::MakeReachability(HttpClient* http) {
     if (Settings::GetBool(Settings::OFFLINE)) return std::make_unique<AbsentNetworkReachability>();
-    return std::make_unique<SystemNetworkReachability>(http, Settings::Get(Settings::PROBE_ADDRESS));
+    return std::make_unique<SystemNetworkReachability>(http, ProbeAddress());
+}
+
+std::string Services::ProbeAddress() {
+    std::string page = Settings::Get(Settings::PROBE_ADDRESS);
+    if (page.empty())
+        if (std::string cloud = CloudServiceUrl(); !cloud.empty()) page = WebAddress::Base(cloud) + "/healthz";
+    return page;
+}
+
+std::string Services::CloudServiceUrl() {
+    std::string url = Settings::Get(Settings::CLOUD_SERVICE_URL);
+    // Without a setting, the service the player last signed in to.
+    if (url.empty())
+        if (auto s = CloudAccount::LoadSession()) url = s->url;
+    return url;
 }
 
 std::unique_ptr<CloudStore> Services::MakeCloud() {
-    const std::string address = Settings::Get(Settings::CLOUD_STORE_ADDRESS);
-    if (Settings::GetBool(Settings::OFFLINE) || address.empty()) return std::make_unique<AbsentCloudStore>();
-    std::string why;
-    auto options = RedisCloudStore::ParseAddress(address, &why);
-    if (!options) {
+    if (Settings::GetBool(Settings::OFFLINE)) return std::make_unique<AbsentCloudStore>();
+    const std::string url = CloudServiceUrl();
+    if (url.empty()) return std::make_unique<AbsentCloudStore>();
+    if (std::string why = WebAddress::Check(url); !why.empty()) {
         // The address is not echoed: a malformed one may hold a password.
-        Log::Warning("[CloudStore] the cloud store address is not usable (" + why + "); playing without the cloud");
+        Log::Warning("[CloudStore] the cloud service address is not used: " + why + "; playing without the cloud");
         return std::make_unique<AbsentCloudStore>();
     }
-    options->password = Settings::Get(Settings::CLOUD_STORE_PASSWORD);
-    const std::string ns = Settings::Get(Settings::CLOUD_STORE_NAMESPACE);
-    if (!ns.empty()) options->hash = ns;
-    Log::Info("[CloudStore] Redis at " + options->host + ":" + std::to_string(options->port) +
-              (options->password.empty() ? "" : " with a password"));
-    return std::make_unique<RedisCloudStore>(std::move(*options));
+    auto store = std::make_unique<HttpCloudStore>(HttpCloudStore::Options{url});
+    Log::Info("[CloudStore] cloud service at " + store->url() + (store->IsAvailable() ? ", signed in as " + store->UserId() : ", not signed in"));
+    return store;
 }
 
 HttpClient& Services::http() {

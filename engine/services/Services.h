@@ -1,7 +1,8 @@
 #pragma once
 // The network services of the running engine, polled once per frame (at the end of the frame,
 // on the main thread, where their callbacks run). Made on first use from Settings: with
-// "offline" set every service is its absent form; the cloud store is absent without an address.
+// "offline" set every service is its absent form; the cloud store is absent without a service
+// address (a setting, or the one the player signed in to).
 // Tests install their own with the Install* calls.
 #include <memory>
 
@@ -37,6 +38,11 @@ public:
     static std::unique_ptr<HttpClient> MakeHttp();
     static std::unique_ptr<NetworkReachability> MakeReachability(HttpClient* http);
     static std::unique_ptr<CloudStore> MakeCloud();
+    // The cloud service's address: the setting, else the one of the stored sign-in; may be "".
+    static std::string CloudServiceUrl();
+    // The page the connection probe fetches: the setting, else the cloud service's health page,
+    // else "" (no probe: not connected).
+    static std::string ProbeAddress();
 
 private:
     // Order matters for teardown: reachability and the cloud may still use http.

@@ -126,8 +126,8 @@ std::string Settings::ForLog(const std::string& key) {
 }
 
 std::vector<std::string> Settings::Keys() {
-    std::vector<std::string> keys{PROBE_ADDRESS,          TIME_SERVICE_HOST, CLOUD_STORE_ADDRESS, CLOUD_STORE_PASSWORD,
-                                  CLOUD_STORE_NAMESPACE, ANALYTICS_ADDRESS, OFFLINE};
+    std::vector<std::string> keys{PROBE_ADDRESS, TIME_SERVICE_HOST, CLOUD_SERVICE_URL, HTTP_CONNECT_TIMEOUT,
+                                  HTTP_TIMEOUT,  TLS_CA_FILE,       ANALYTICS_ADDRESS, OFFLINE};
     State& s = S();
     std::lock_guard lock(s.mutex);
     EnsureLoaded(s);

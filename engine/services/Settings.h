@@ -2,8 +2,8 @@
 // The game's service settings. Each key is looked up, first hit wins, in: an override set by the
 // program (tests, command line), the environment variable TRINKET_<KEY> (upper case), the file
 // "settings.json" in the persistent data folder, and content/settings.json. Values are strings;
-// a key that is nowhere reads as empty. Secrets (passwords) never go to the log: ForLog and
-// Describe hide them.
+// a key that is nowhere reads as empty. Secrets (passwords, tokens) never go to the log: ForLog
+// and Describe hide them.
 #include <string>
 #include <vector>
 
@@ -13,9 +13,10 @@ class Settings {
 public:
     static constexpr const char* PROBE_ADDRESS = "probe_address";               // page the connection probe fetches
     static constexpr const char* TIME_SERVICE_HOST = "time_service_host";       // world-time service, e.g. http://host
-    static constexpr const char* CLOUD_STORE_ADDRESS = "cloud_store_address";   // Redis "host:port"; empty: no cloud
-    static constexpr const char* CLOUD_STORE_PASSWORD = "cloud_store_password"; // secret
-    static constexpr const char* CLOUD_STORE_NAMESPACE = "cloud_store_namespace";  // the player's hash in the store
+    static constexpr const char* CLOUD_SERVICE_URL = "cloud_service_url";       // trinket-cloud; empty: no cloud
+    static constexpr const char* HTTP_CONNECT_TIMEOUT = "http_connect_timeout"; // seconds, 5 unless set
+    static constexpr const char* HTTP_TIMEOUT = "http_timeout";                 // seconds for a whole request, 10 unless set
+    static constexpr const char* TLS_CA_FILE = "tls_ca_file";                   // CA certificates for https; empty: the system's
     static constexpr const char* ANALYTICS_ADDRESS = "analytics_address";       // events are posted here when set
     static constexpr const char* OFFLINE = "offline";                           // "true": no network services at all
 

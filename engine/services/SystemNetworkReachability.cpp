@@ -5,11 +5,15 @@
 #include <netinet/in.h>
 
 #include "engine/services/HttpClient.h"
+#include "engine/services/WebAddress.h"
 
 namespace engine {
 
 SystemNetworkReachability::SystemNetworkReachability(HttpClient* http, std::string probeAddress)
-    : http_(http), probe_(std::move(probeAddress)) {}
+    : http_(http), probe_(std::move(probeAddress)) {
+    WebAddress a;
+    probeIsLocal_ = WebAddress::Parse(probe_, a) && WebAddress::IsLoopbackHost(a.host);
+}
 
 SystemNetworkReachability::~SystemNetworkReachability() {
     if (probing_ && http_) http_->Cancel(probeId_);
@@ -28,7 +32,7 @@ bool SystemNetworkReachability::InterfacesUp() {
     return up;
 }
 
-bool SystemNetworkReachability::IsConnected() const { return checked_ ? connected_ : InterfacesUp(); }
+bool SystemNetworkReachability::IsConnected() const { return checked_ ? connected_ : probeIsLocal_ || InterfacesUp(); }
 
 void SystemNetworkReachability::Start() {
     NetworkReachability::Start();
@@ -50,7 +54,7 @@ void SystemNetworkReachability::SetHttp(HttpClient* http) {
 }
 
 void SystemNetworkReachability::Check() {
-    connected_ = InterfacesUp();
+    connected_ = probeIsLocal_ || InterfacesUp();
     checked_ = true;
     if (probe_.empty() || !http_) reachable_ = connected_;
     if (!connected_) reachable_ = false;

@@ -2,7 +2,8 @@
 // The device's network as the operating system sees it: connected while an interface other than
 // loopback is up with an address (checked every CHECK_SECONDS of real time while started); the
 // host is reachable while a HEAD of the probe address succeeds (every PROBE_SECONDS; without a
-// probe address, whenever connected).
+// probe address, whenever connected). A probe address on this machine (a local cloud service)
+// needs no network interface: the device counts as connected.
 #include <cstdint>
 #include <string>
 
@@ -42,6 +43,7 @@ private:
     uint64_t probeId_ = 0;
     bool probing_ = false;
     bool checked_ = false;
+    bool probeIsLocal_ = false;
 };
 
 }  // namespace engine

@@ -1,97 +1,25 @@
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <sys/stat.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/services/AbsentCloudStore.h"
+#include "engine/services/HttpCloudStore.h"
 #include "engine/services/MemoryCloudStore.h"
-#include "engine/services/RedisCloudStore.h"
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
+#include "engine/services/WebAddress.h"
 #include "LoopbackPort.h"
+#include "TestDir.h"
+#include "tests/common/FakeCloudService.h"
 
 using namespace engine;
 
 namespace {
-std::string FindRedisServer() {
-    const char* path = std::getenv("PATH");
-    std::string dirs = std::string(path ? path : "") + ":/usr/bin:/usr/sbin:/usr/local/bin";
-    for (size_t start = 0; start <= dirs.size();) {
-        size_t end = dirs.find(':', start);
-        if (end == std::string::npos) end = dirs.size();
-        std::filesystem::path p = std::filesystem::path(dirs.substr(start, end - start)) / "redis-server";
-        if (!p.parent_path().empty() && ::access(p.c_str(), X_OK) == 0) return p.string();
-        start = end + 1;
-    }
-    return {};
-}
-
-// A throw-away redis-server on a free loopback port, nothing saved to disk.
-class RedisServer {
-public:
-    explicit RedisServer(const std::string& password = "") {
-        const std::string bin = FindRedisServer();
-        if (bin.empty()) return;
-        port = enginetest::UnusedLoopbackPort();
-        const std::string portText = std::to_string(port);
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            std::vector<const char*> args{bin.c_str(), "--port", portText.c_str(), "--bind", "127.0.0.1", "--save", "",
-                                          "--appendonly", "no", "--loglevel", "warning"};
-            if (!password.empty()) {
-                args.push_back("--requirepass");
-                args.push_back(password.c_str());
-            }
-            args.push_back(nullptr);
-            if (int devnull = ::open("/dev/null", O_WRONLY); devnull >= 0) ::dup2(devnull, 1);  // its banner
-            ::execv(bin.c_str(), const_cast<char* const*>(args.data()));
-            ::_exit(127);
-        }
-        // Ready once it accepts connections.
-        for (int i = 0; i < 200 && !ready; ++i) {
-            int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in a{};
-            a.sin_family = AF_INET;
-            a.sin_port = htons(uint16_t(port));
-            a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ready = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-            ::close(fd);
-            if (!ready) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        }
-    }
-    ~RedisServer() {
-        if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
-            ::waitpid(pid_, nullptr, 0);
-        }
-    }
-    int port = 0;
-    bool ready = false;
-
-private:
-    pid_t pid_ = -1;
-};
-
-RedisCloudStore::Options Opts(int port, const std::string& password = "") {
-    RedisCloudStore::Options o;
-    o.port = port;
-    o.password = password;
-    o.hash = "trinket-test:player";
-    return o;
-}
-
 struct Outcome {
     int completions = 0;
     bool lastSuccess = false;
@@ -104,125 +32,251 @@ void Watch(CloudStore& store, Outcome& out) {
     });
     store.AddSavedDataChangedListener([&out](const std::vector<std::string>& keys) { out.changes.push_back(keys); });
 }
-// Polls as the frame loop would until `n` synchronisations have completed.
-bool SyncAndWait(CloudStore& store, Outcome& out, int n = 1) {
-    const int target = out.completions + n;
-    store.Synchronize();
-    for (int i = 0; i < 1000 && out.completions < target; ++i) {
-        store.Poll();
+// Polls as the frame loop would until `done` or `seconds` pass.
+template <class Fn>
+bool PollUntil(std::initializer_list<CloudStore*> stores, Fn done, double seconds = 5) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        for (auto* s : stores) s->Poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    return out.completions >= target;
+    return true;
 }
+bool SyncAndWait(CloudStore& store, Outcome& out) {
+    PollUntil({&store}, [&] { return !store.IsSynchronizing(); });  // one the long poll started
+    const int target = out.completions + 1;
+    store.Synchronize();
+    return PollUntil({&store}, [&] { return out.completions >= target; });
+}
+AccountResult SignIn(CloudStore& store, const std::string& user, const std::string& pw, bool create) {
+    std::optional<AccountResult> got;
+    store.SignIn(user, pw, create, [&](const AccountResult& r) { got = r; });
+    PollUntil({&store}, [&] { return got.has_value(); });
+    return got.value_or(AccountResult{});
+}
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Two data folders, two devices of one player.
+class CloudStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Log::SetEchoToStderr(false);
+        logToken = Log::AddListener([this](LogLevel, const std::string& m) {
+            std::lock_guard lock(logMutex);
+            logged.push_back(m);
+        });
+    }
+    void TearDown() override {
+        Log::RemoveListener(logToken);
+        Log::SetEchoToStderr(true);
+        Settings::ClearOverrides();
+    }
+    // A store for a device whose data folder is `dir`.
+    std::unique_ptr<HttpCloudStore> Device(enginetest::TempDataDir& dir, const std::string& url) {
+        engine::Paths::SetPersistentDataPath(dir.path.string());
+        HttpCloudStore::Options o{url};
+        o.retrySeconds = 0.2f;
+        return std::make_unique<HttpCloudStore>(o);
+    }
+    testsupport::FakeCloudService service;
+    std::vector<std::string> logged;
+    std::mutex logMutex;
+    int logToken = 0;
+};
 }  // namespace
 
-TEST(CloudStoreTest, TwoDevicesShareValuesThroughRedis) {
-    RedisServer server;
-    if (server.port == 0) GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
-    ASSERT_TRUE(server.ready) << "redis-server did not start";
-    RedisCloudStore a(Opts(server.port)), b(Opts(server.port));
+TEST_F(CloudStoreTest, TwoDevicesOfOnePlayerStayInStepAndOwnWritesNeverComeBack) {
+    enginetest::TempDataDir dirA, dirB;
+    auto a = Device(dirA, service.Url());
+    auto b = Device(dirB, service.Url());
+    EXPECT_FALSE(a->IsAvailable());
+    ASSERT_TRUE(SignIn(*a, "alice", "pass-word-1", true).ok());
+    ASSERT_TRUE(SignIn(*b, "alice", "pass-word-1", false).ok());
+    EXPECT_TRUE(a->IsAvailable());
+    EXPECT_EQ(b->UserId(), "alice");
     Outcome oa, ob;
-    Watch(a, oa);
-    Watch(b, ob);
+    Watch(*a, oa);
+    Watch(*b, ob);
 
-    a.SetString("gametestv3", R"({"actualLevel":3})");
-    EXPECT_EQ(a.GetString("gametestv3"), R"({"actualLevel":3})");  // reads see local writes at once
-    ASSERT_TRUE(SyncAndWait(a, oa));
+    a->SetString("gametestv3", R"({"actualLevel":3})");
+    EXPECT_EQ(a->GetString("gametestv3"), R"({"actualLevel":3})");  // reads see local writes at once
+    ASSERT_TRUE(SyncAndWait(*a, oa));
     EXPECT_TRUE(oa.lastSuccess);
-    EXPECT_FALSE(b.GetString("gametestv3").has_value());
-    ASSERT_TRUE(SyncAndWait(b, ob));
-    EXPECT_TRUE(ob.lastSuccess);
-    EXPECT_EQ(b.GetString("gametestv3"), R"({"actualLevel":3})");
+    EXPECT_EQ(service.Read("alice", "gametestv3"), R"({"actualLevel":3})");
+    ASSERT_TRUE(SyncAndWait(*b, ob));
+    EXPECT_EQ(b->GetString("gametestv3"), R"({"actualLevel":3})");
     EXPECT_TRUE(ob.changes.empty());  // the first synchronisation only fills the copy
+    EXPECT_EQ(b->Version(), a->Version());
 
-    a.SetString("gametestv3", R"({"actualLevel":4})");
-    ASSERT_TRUE(SyncAndWait(a, oa));
-    ASSERT_TRUE(SyncAndWait(b, ob));
-    ASSERT_EQ(ob.changes.size(), 1u);
+    // A write on one device reaches the other through its long poll, with no request there.
+    const int aCompletions = oa.completions;
+    a->SetString("gametestv3", R"({"actualLevel":4})");
+    a->Synchronize();
+    ASSERT_TRUE(PollUntil({a.get(), b.get()}, [&] { return !ob.changes.empty(); }, 3));
     EXPECT_EQ(ob.changes[0], std::vector<std::string>{"gametestv3"});
-    EXPECT_EQ(b.GetString("gametestv3"), R"({"actualLevel":4})");
+    EXPECT_EQ(b->GetString("gametestv3"), R"({"actualLevel":4})");
+    // The writer's own poll stays quiet: one completion for its one request, no change.
+    PollUntil({a.get(), b.get()}, [] { return false; }, 0.5);
+    EXPECT_EQ(oa.completions, aCompletions + 1);
+    EXPECT_TRUE(oa.changes.empty());
+    EXPECT_TRUE(a->IsPolling());
 
     // A request during a running synchronisation gives one more round, not a lost write.
-    b.SetString("other", "x");
-    b.Synchronize();
-    b.SetString("other", "y");
-    ASSERT_TRUE(SyncAndWait(b, ob, 2));
-    ASSERT_TRUE(SyncAndWait(a, oa));
-    EXPECT_EQ(a.GetString("other"), "y");
+    b->SetString("other", "x");
+    b->Synchronize();
+    b->SetString("other", "y");
+    b->Synchronize();
+    ASSERT_TRUE(PollUntil({a.get(), b.get()}, [&] { return a->GetString("other") == "y"; }, 3));
+    EXPECT_EQ(service.Read("alice", "other"), "y");
 }
 
-TEST(CloudStoreTest, RedisWithAPasswordAuthenticatesAndAWrongOneFailsWithoutLeakingIt) {
-    RedisServer server("s3cret-pass");
-    if (server.port == 0) GTEST_SKIP() << "redis-server is not installed (scripts/setup.sh installs it)";
-    ASSERT_TRUE(server.ready) << "redis-server did not start";
-    std::vector<std::string> logged;
-    Log::SetEchoToStderr(false);
-    int token = Log::AddListener([&](LogLevel, const std::string& m) { logged.push_back(m); });
-
-    RedisCloudStore good(Opts(server.port, "s3cret-pass")), bad(Opts(server.port, "wrong-pass")),
-        none(Opts(server.port));
-    Outcome og, ob, on;
-    Watch(good, og);
-    Watch(bad, ob);
-    Watch(none, on);
-    ASSERT_TRUE(SyncAndWait(good, og));
-    EXPECT_TRUE(og.lastSuccess);
-    ASSERT_TRUE(SyncAndWait(bad, ob));
-    EXPECT_FALSE(ob.lastSuccess);
-    ASSERT_TRUE(SyncAndWait(none, on));
-    EXPECT_FALSE(on.lastSuccess);
-
-    Log::RemoveListener(token);
-    Log::SetEchoToStderr(true);
-    ASSERT_FALSE(logged.empty());
-    for (auto& m : logged) {
-        EXPECT_EQ(m.find("wrong-pass"), std::string::npos) << m;
-        EXPECT_EQ(m.find("s3cret-pass"), std::string::npos) << m;
-    }
-}
-
-TEST(CloudStoreTest, AnUnreachableServerFailsTheSynchronisation) {
-    Log::SetEchoToStderr(false);
-    RedisCloudStore store(Opts(enginetest::UnusedLoopbackPort()));
+TEST_F(CloudStoreTest, AWriteNeverOverwritesACloudCopyItHasNotSeen) {
+    enginetest::TempDataDir dir;
+    auto a = Device(dir, service.Url());
+    ASSERT_TRUE(SignIn(*a, "bob", "pass-word-2", true).ok());
     Outcome o;
-    Watch(store, o);
-    ASSERT_TRUE(SyncAndWait(store, o));
-    EXPECT_FALSE(o.lastSuccess);
-    Log::SetEchoToStderr(true);
+    Watch(*a, o);
+    ASSERT_TRUE(SyncAndWait(*a, o));
+
+    // Another device moved the key on since: this one's value does not go up, the cloud's comes down.
+    service.Write("bob", "gametestv3", "from the other device");
+    a->SetString("gametestv3", "from this device");
+    PollUntil({a.get()}, [&] { return !o.changes.empty(); }, 3);  // the long poll may get there first
+    if (o.changes.empty()) {
+        ASSERT_TRUE(SyncAndWait(*a, o));
+    }
+    EXPECT_EQ(service.Read("bob", "gametestv3"), "from the other device");
+    EXPECT_EQ(a->GetString("gametestv3"), "from the other device");
+    ASSERT_FALSE(o.changes.empty());
+    EXPECT_EQ(o.changes.back(), std::vector<std::string>{"gametestv3"});
+
+    // A write that meets a newer version (409) takes the service's copy.
+    a->SetString("gametestv3", "second try");
+    service.bumpBeforeNextPut = true;
+    ASSERT_TRUE(SyncAndWait(*a, o));
+    EXPECT_TRUE(o.lastSuccess);
+    EXPECT_EQ(a->GetString("other-device"), "was here");
+    EXPECT_EQ(a->Version(), service.Version("bob"));
+    // The game merges and writes again: now it goes up.
+    a->SetString("gametestv3", "second try");
+    ASSERT_TRUE(SyncAndWait(*a, o));
+    EXPECT_EQ(service.Read("bob", "gametestv3"), "second try");
 }
 
-TEST(CloudStoreTest, AddressesAreParsedStrictly) {
+TEST_F(CloudStoreTest, SignInKeepsOnlyTheTokenPrivatelyAndRefusalsStoreNothing) {
+    enginetest::TempDataDir dir;
+    service.AddAccount("carol", "right-password");
+    auto a = Device(dir, service.Url());
     struct Case {
-        const char* text;
-        bool ok;
-        const char* host;
-        int port;
+        const char* user;
+        const char* password;
+        bool create;
+        AccountOutcome outcome;
     };
-    for (const Case& c : {Case{"127.0.0.1:6380", true, "127.0.0.1", 6380}, Case{"redis://cache.local", true, "cache.local", 6379},
-                          Case{"[::1]:7000", true, "::1", 7000}, Case{"host:0", false, "", 0},
-                          Case{"host:99999", false, "", 0}, Case{"redis://:pw@host:6379", false, "", 0},
-                          Case{"host name", false, "", 0}, Case{"", false, "", 0}}) {
-        std::string why;
-        auto o = RedisCloudStore::ParseAddress(c.text, &why);
-        EXPECT_EQ(o.has_value(), c.ok) << c.text;
-        if (o && c.ok) {
-            EXPECT_EQ(o->host, c.host) << c.text;
-            EXPECT_EQ(o->port, c.port) << c.text;
-        } else {
-            EXPECT_FALSE(why.empty()) << c.text;
-        }
+    for (const Case& c : {Case{"carol", "wrong-password", false, AccountOutcome::WrongPassword},
+                          Case{"carol", "another-password", true, AccountOutcome::NameTaken},
+                          Case{"No Spaces!", "whatever-pass", false, AccountOutcome::BadInput},
+                          Case{"carol", "", false, AccountOutcome::BadInput}}) {
+        const AccountResult r = SignIn(*a, c.user, c.password, c.create);
+        EXPECT_EQ(r.outcome, c.outcome) << c.user << " " << r.message;
+        EXPECT_FALSE(a->IsAvailable());
+        EXPECT_FALSE(std::filesystem::exists(dir.path / CloudAccount::SESSION_FILE));
+    }
+    ASSERT_TRUE(SignIn(*a, "carol", "right-password", false).ok());
+    const auto file = dir.path / CloudAccount::SESSION_FILE;
+    struct stat st {};
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string stored = ReadAll(file);
+    EXPECT_EQ(stored.find("right-password"), std::string::npos);
+    const std::string token = CloudAccount::LoadSession()->token;
+    EXPECT_FALSE(token.empty());
+
+    // The next start is signed in; a store for another service does not use this token.
+    a.reset();
+    EXPECT_TRUE(Device(dir, service.Url())->IsAvailable());
+    EXPECT_FALSE(Device(dir, "http://127.0.0.1:" + std::to_string(enginetest::UnusedLoopbackPort()))->IsAvailable());
+
+    // Signing out forgets the token here and on the service.
+    auto b = Device(dir, service.Url());
+    b->SignOut();
+    EXPECT_FALSE(b->IsAvailable());
+    EXPECT_FALSE(std::filesystem::exists(file));
+    b.reset();  // waits for the sign-out to be sent
+    for (auto& m : logged) {
+        EXPECT_EQ(m.find("password"), std::string::npos) << m;
+        EXPECT_EQ(m.find(token), std::string::npos) << m;
     }
 }
 
-// Without an address (or offline) the game gets the absent store; a synchronisation request
-// fails on the next frame instead of hanging start-up.
-TEST(CloudStoreTest, AbsentStoreWhenNoneIsConfiguredAndTheMemoryStandIn) {
-    Settings::ClearOverrides();
-    Settings::Override(Settings::CLOUD_STORE_ADDRESS, "");
-    {
+TEST_F(CloudStoreTest, ARefusedTokenADeadAndASilentServiceFailTheSynchronisation) {
+    enginetest::TempDataDir dir;
+    Settings::Override(Settings::HTTP_TIMEOUT, "1");
+    // A token the service does not know: the sign-in is dropped.
+    CloudAccount::SaveSession({service.Url(), "dave", "forged-token"});
+    auto a = Device(dir, service.Url());
+    ASSERT_TRUE(a->IsAvailable());
+    Outcome o;
+    Watch(*a, o);
+    ASSERT_TRUE(SyncAndWait(*a, o));
+    EXPECT_FALSE(o.lastSuccess);
+    EXPECT_FALSE(a->IsAvailable());
+    EXPECT_EQ(a->LastResult(), CloudSyncResult::Failure);
+
+    // Nobody listening, and a service that accepts and never answers: a failure within the time-out.
+    for (bool silent : {false, true}) {
+        const std::string url = silent ? service.Url() : "http://127.0.0.1:" + std::to_string(enginetest::UnusedLoopbackPort());
+        CloudAccount::SaveSession({url, "dave", "some-token"});
+        service.silent = silent;
+        auto s = Device(dir, url);
+        Outcome so;
+        Watch(*s, so);
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(SyncAndWait(*s, so)) << silent;
+        EXPECT_FALSE(so.lastSuccess);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    }
+    service.silent = false;
+
+    // Without a sign-in a synchronisation fails on the next frame.
+    CloudAccount::ForgetSession();
+    auto none = Device(dir, service.Url());
+    Outcome no;
+    Watch(*none, no);
+    none->Synchronize();
+    none->Poll();
+    EXPECT_EQ(no.completions, 1);
+    EXPECT_FALSE(no.lastSuccess);
+}
+
+TEST(WebAddressTest, PlainHttpOnlyToThisMachineAndNoCredentials) {
+    struct Case {
+        const char* url;
+        bool ok;
+    };
+    for (const Case& c : {Case{"https://cloud.example.com", true}, Case{"http://127.0.0.1:8080/", true},
+                          Case{"http://localhost:9", true}, Case{"http://[::1]:80", true}, Case{"http://127.9.9.9", true},
+                          Case{"http://cloud.example.com", false}, Case{"http://10.0.0.1", false},
+                          Case{"https://user:pw@cloud.example.com", false}, Case{"ftp://x", false}, Case{"", false},
+                          Case{"https://a b", false}, Case{"https://host:99999", false}, Case{"cloud.example.com", false}}) {
+        EXPECT_EQ(WebAddress::Check(c.url).empty(), c.ok) << c.url << ": " << WebAddress::Check(c.url);
+    }
+}
+
+// Without a service (or offline, or at an address refused) the game gets the absent store; a
+// synchronisation request fails on the next frame instead of hanging start-up.
+TEST_F(CloudStoreTest, AbsentStoreWhenNoServiceIsUsableAndTheMemoryStandIn) {
+    enginetest::TempDataDir dir;
+    for (const char* url : {"", "http://cloud.example.com", "https://user:leaked@cloud.example.com"}) {
+        Settings::Override(Settings::CLOUD_SERVICE_URL, url);
         Engine eng;
         CloudStore& store = Services::Cloud();
-        EXPECT_FALSE(store.IsAvailable());
+        EXPECT_FALSE(store.IsAvailable()) << url;
+        EXPECT_FALSE(store.CanSignIn()) << url;
         Outcome o;
         Watch(store, o);
         store.SetString("k", "v");
@@ -232,19 +286,12 @@ TEST(CloudStoreTest, AbsentStoreWhenNoneIsConfiguredAndTheMemoryStandIn) {
         EXPECT_EQ(o.completions, 1);
         EXPECT_FALSE(o.lastSuccess);
     }
-    Settings::Override(Settings::CLOUD_STORE_ADDRESS, "redis://:leaked@host");
-    Settings::Override(Settings::CLOUD_STORE_PASSWORD, "pw");
+    for (auto& m : logged) EXPECT_EQ(m.find("leaked"), std::string::npos) << m;
+    Settings::Override(Settings::CLOUD_SERVICE_URL, service.Url());
     {
-        Log::SetEchoToStderr(false);
-        std::vector<std::string> logged;
-        int token = Log::AddListener([&](LogLevel, const std::string& m) { logged.push_back(m); });
         Engine eng;
-        EXPECT_FALSE(Services::Cloud().IsAvailable());
-        Log::RemoveListener(token);
-        Log::SetEchoToStderr(true);
-        for (auto& m : logged) EXPECT_EQ(m.find("leaked"), std::string::npos) << m;
+        EXPECT_TRUE(Services::Cloud().CanSignIn());
     }
-    Settings::ClearOverrides();
 
     MemoryCloudStore mem;
     Outcome o;

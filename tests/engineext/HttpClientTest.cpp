@@ -78,6 +78,7 @@ TEST(HttpClientTest, CurlTimesOutRefusesOtherSchemesAndCapsAnswers) {
     auto file = http.Fetch(Req("file:///etc/passwd"));
     auto empty = http.Fetch(Req(""));
     auto big = http.Fetch(Req(server.Url("/big")));
+    auto plain = http.Fetch(Req("http://example.com/"));  // readable on the way: refused
     HttpRequest smuggle = Req(server.Url("/ok"));
     smuggle.headers = {{"X-A", "1\r\nX-Injected: 2"}};
     auto header = http.Fetch(smuggle);
@@ -87,10 +88,12 @@ TEST(HttpClientTest, CurlTimesOutRefusesOtherSchemesAndCapsAnswers) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1800));
     EXPECT_TRUE(slow->response.timedOut);
     EXPECT_FALSE(slow->response.ok);
-    EXPECT_EQ(file->response.error, "not an http or https address");
+    EXPECT_EQ(file->response.error, "only http and https addresses are fetched");
     EXPECT_EQ(empty->response.error, "no address");
     EXPECT_EQ(big->response.error, "answer too large");
     EXPECT_FALSE(header->response.ok);
+    ASSERT_TRUE(StepUntil(eng, [&] { return plain->isDone; }));
+    EXPECT_NE(plain->response.error.find("only used on this machine"), std::string::npos) << plain->response.error;
 
     // A cancelled request never calls back; a closed port is a plain failure.
     bool called = false;

@@ -68,7 +68,7 @@ TEST(NetworkReachabilityTest, SystemNotifierProbesTheHostPeriodically) {
 
 TEST(NetworkReachabilityTest, OfflineSettingMakesEveryServiceAbsent) {
     Settings::Override(Settings::OFFLINE, "true");
-    Settings::Override(Settings::CLOUD_STORE_ADDRESS, "127.0.0.1:6379");
+    Settings::Override(Settings::CLOUD_SERVICE_URL, "http://127.0.0.1:8080");
     {
         Engine eng;
         EXPECT_TRUE(Services::Http().IsAbsent());

@@ -44,7 +44,7 @@ TEST_F(SettingsFixture, OverrideBeatsEnvironmentBeatsDataFileBeatsContent) {
 
     Settings::Override(Settings::PROBE_ADDRESS, "http://override");
     EXPECT_EQ(Settings::Get(Settings::PROBE_ADDRESS), "http://override");
-    EXPECT_EQ(Settings::EnvironmentName("cloud_store_password"), "TRINKET_CLOUD_STORE_PASSWORD");
+    EXPECT_EQ(Settings::EnvironmentName("cloud_service_url"), "TRINKET_CLOUD_SERVICE_URL");
 
     EXPECT_FALSE(Settings::GetBool(Settings::OFFLINE, true));
     EXPECT_EQ(Settings::Get("nothing", "fallback"), "fallback");
@@ -52,23 +52,23 @@ TEST_F(SettingsFixture, OverrideBeatsEnvironmentBeatsDataFileBeatsContent) {
 }
 
 TEST_F(SettingsFixture, SecretsNeverReachTheLog) {
-    content.Write("settings.json", R"({"cloud_store_password": "hunter2", "cloud_store_address": "127.0.0.1:6379"})");
-    EXPECT_EQ(Settings::Get(Settings::CLOUD_STORE_PASSWORD), "hunter2");
-    EXPECT_TRUE(Settings::IsSecret(Settings::CLOUD_STORE_PASSWORD));
-    EXPECT_EQ(Settings::ForLog(Settings::CLOUD_STORE_PASSWORD), "(hidden)");
-    EXPECT_EQ(Settings::ForLog(Settings::CLOUD_STORE_ADDRESS), "127.0.0.1:6379");
+    content.Write("settings.json", R"({"service_password": "hunter2", "cloud_service_url": "https://cloud.test"})");
+    EXPECT_EQ(Settings::Get("service_password"), "hunter2");
+    EXPECT_TRUE(Settings::IsSecret("service_password"));
+    EXPECT_EQ(Settings::ForLog("service_password"), "(hidden)");
+    EXPECT_EQ(Settings::ForLog(Settings::CLOUD_SERVICE_URL), "https://cloud.test");
     EXPECT_EQ(Settings::ForLog(Settings::ANALYTICS_ADDRESS), "(not set)");
     const std::string all = Settings::Describe();
-    EXPECT_NE(all.find("cloud_store_password = (hidden) [content]"), std::string::npos);
+    EXPECT_NE(all.find("service_password = (hidden) [content]"), std::string::npos);
     EXPECT_EQ(all.find("hunter2"), std::string::npos);
 
     // A damaged player file is reported without quoting it, and ignored.
     std::vector<std::string> logged;
     Log::SetEchoToStderr(false);
     int token = Log::AddListener([&](LogLevel, const std::string& m) { logged.push_back(m); });
-    data.Write("settings.json", R"({"cloud_store_password": "s3cret-typo)");
+    data.Write("settings.json", R"({"service_password": "s3cret-typo)");
     Settings::Reload();
-    EXPECT_EQ(Settings::Get(Settings::CLOUD_STORE_PASSWORD), "hunter2");
+    EXPECT_EQ(Settings::Get("service_password"), "hunter2");
     Log::RemoveListener(token);
     Log::SetEchoToStderr(true);
     ASSERT_EQ(logged.size(), 1u);
