@@ -129,6 +129,7 @@ int RunBot(const Args& args) {
         opts.seed = seed + uint32_t(level);
         opts.scene = VornBase::GameMaster::GAMEPLAY_SCREEN_NAME;
         opts.followGameClock = true;
+        opts.offlineWithoutCloud = true;
         opts.beforeScene = [level] {
             // A fresh player put on this level, as a designer would set one up.
             if (auto* save = engine::FindObjectOfType<VornBase::LocalSaveManager>(true)) {

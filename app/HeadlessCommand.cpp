@@ -22,6 +22,7 @@ namespace {
 
 constexpr const char* USAGE =
     "usage: trinket --headless [--data-dir DIR] [--seed N] [--screen WxH] [--scene NAME] [--clock UNIX]\n"
+    "                          [--cloud-url URL]\n"
     "                          [--record FILE] [--replay FILE]\n";
 
 int BadArguments(const std::string& why) {
@@ -75,6 +76,7 @@ int RunHeadless(const Args& args) {
         options.clock = replay->start.clock;
     }
     options.followGameClock = true;
+    options.offlineWithoutCloud = true;
 
     std::signal(SIGPIPE, SIG_IGN);
     std::FILE* out = TakeStdoutForAnswers();

@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/services/Settings.h"
+#include "engine/services/WebAddress.h"
 #include "engine/storage/Paths.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UI.h"
@@ -77,6 +79,10 @@ std::string ParseStartOptions(const Args& args, StartOptions& options, Args& res
         } else if (a == "--scene") {
             if (!value(v) || v.empty()) return "--scene needs a scene name";
             options.scene = v;
+        } else if (a == "--cloud-url") {
+            if (!value(v) || v.empty()) return "--cloud-url needs the cloud service's address";
+            if (std::string why = engine::WebAddress::Check(v); !why.empty()) return "--cloud-url: " + why;
+            options.cloudUrl = v;
         } else if (a == "--clock") {
             int64_t t = 0;
             if (!value(v) || !ParseNumber(v, t) || t < 0 || t > INT32_MAX)
@@ -91,6 +97,9 @@ std::string ParseStartOptions(const Args& args, StartOptions& options, Args& res
 
 Game::Game(const StartOptions& options) : options_(options) {
     if (options_.dataDir) engine::Paths::SetPersistentDataPath(*options_.dataDir);
+    if (options_.cloudUrl) engine::Settings::Override(engine::Settings::CLOUD_SERVICE_URL, *options_.cloudUrl);
+    if (options_.offlineWithoutCloud && engine::Settings::Get(engine::Settings::CLOUD_SERVICE_URL).empty())
+        engine::Settings::Override(engine::Settings::OFFLINE, "true");
     // Another engine may have run in this process with other data (the bot plays many levels).
     engine::PlayerPrefs::Reload();
     engine::Screen::Set(options_.screenWidth, options_.screenHeight);

@@ -27,6 +27,10 @@ struct StartOptions {
     int screenHeight = 1920;
     std::string scene;                   // --scene NAME; empty: the game's first scene
     std::optional<int64_t> clock;        // --clock UNIX: the device clock starts there
+    std::optional<std::string> cloudUrl;  // --cloud-url URL: the cloud service for this run
+    // The driver and the bot: no network at all unless a cloud service is set (flag or settings),
+    // so that a recorded session plays back the same.
+    bool offlineWithoutCloud = false;
     // The device clock follows the game's real time from its start value instead of the system
     // clock, so that a headless run is repeatable.
     bool followGameClock = false;

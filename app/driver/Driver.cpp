@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "app/driver/ButtonFinder.h"
+#include "app/driver/CloudProbe.h"
 #include "app/driver/GameProbe.h"
 #include "app/driver/SessionRecorder.h"
 #include "engine/core/Camera.h"
@@ -299,6 +300,7 @@ Json Driver::State() {
     s["popups"] = GameProbe::Popups();
     s["bridge"] = GameProbe::Bridge();
     s["lives"] = GameProbe::Lives();
+    s["cloud"] = CloudState();
     s["buttons"] = ButtonFinder::PressableNames();
     s["log"] = log_;
     log_.clear();

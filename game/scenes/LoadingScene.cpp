@@ -9,10 +9,13 @@
 #include "game/meta/LocaleSelector.h"
 #include "game/persistence/LoadingSceneFunctions.h"
 #include "game/persistence/LocalSaveManager.h"
-#include "game/persistence/OfflineStartup.h"
+#include "game/persistence/GAManager.h"
+#include "game/persistence/Vorn_CloudSaving.h"
+#include "game/persistence/Vorn_NetworkServices.h"
 #include "game/scenes/FlowUi.h"
 #include "game/scenes/SoundTable.h"
 #include "game/shared/DoNotDestroy.h"
+#include "game/shared/TempConsoleScript.h"
 
 namespace VornBase {
 
@@ -33,6 +36,10 @@ void BuildLoadingScene() {
     Survivor<BridgeManager>("BridgeManager");
     Survivor<LocaleSelector>("LocaleSelector");
     Survivor<LoadLootInfo>("LoadLootInfo");
+    Survivor<Vorn_NetworkServices>("Vorn_NetworkServices");
+    if (auto* net = engine::FindObjectOfType<Vorn_NetworkServices>(true)) net->startNotifier = true;
+    // The synchroniser's start-up probes through the watcher, so it comes after it.
+    Survivor<Vorn_CloudSaving>("Vorn_CloudSaving");
 
     auto* functions = engine::GameObject::Create("LoadingSceneFunctions");
     auto* handOver = functions->AddComponent<LoadingSceneFunctions>();
@@ -49,13 +56,16 @@ void BuildLoadingScene() {
         hearts->LoseLiveTemp();
         return true;
     };
-    functions->AddComponent<OfflineStartup>();
+    functions->AddComponent<GAManager>();
 
     using namespace FlowUi;
     auto* canvas = OverlayCanvas("Canvas", 0);
     FullScreen("Background", canvas->transform(), engine::Color{0.36f, 0.20f, 0.55f, 1}, false);
     Label("Title", canvas->transform(), {0, 200}, {1000, 200}, "Trinket Trio", 120, engine::Color::white(), true);
     LocLabel("Loading", canvas->transform(), {0, -300}, {800, 100}, "loading", 56, engine::Color::white());
+    // The diagnostic console: faint, under everything that matters.
+    auto* console = Label("Console", canvas->transform(), {0, -800}, {1000, 240}, "", 22, engine::Color{1, 1, 1, 0.35f});
+    console->gameObject()->AddComponent<TempConsoleScript>();
 
     // The sounds are made here, behind the loading screen, rather than when the first scene opens.
     GameSoundInfos();
