@@ -84,7 +84,7 @@ void PlayerPrefs::DeleteAll() { Load(); S().values.clear(); }
 std::string PlayerPrefs::Dump() {
     Load();
     nlohmann::json j = nlohmann::json::object();
-    for (auto& [k, v] : S().values) std::visit([&](auto& x) { j[k] = x; }, v);
+    for (auto& entry : S().values) std::visit([&](auto& x) { j[entry.first] = x; }, entry.second);
     return j.dump();
 }
 

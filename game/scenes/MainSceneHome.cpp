@@ -27,7 +27,6 @@ namespace {
 
 constexpr Color CHEST_BLUE{0.30f, 0.55f, 0.95f, 1};
 constexpr Color CHEST_PINK{0.95f, 0.42f, 0.66f, 1};
-constexpr Color GIFT_GOLD{0.98f, 0.78f, 0.25f, 1};
 
 engine::RectTransform* RectOf(GameObject* go) { return go->GetComponent<engine::RectTransform>(); }
 

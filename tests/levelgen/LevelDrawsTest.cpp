@@ -75,7 +75,9 @@ TEST_F(GeneratedLevels, ObjectiveQuantitiesAreRowsOfTheTableForThatManyCards) {
         EXPECT_EQ(rowsSeen[cards], allowed) << cards << " cards";
     }
     for (const auto& level : levels)
-        if (level.levelObjectives.size() == 1) ASSERT_EQ(level.levelObjectives[0].levelItemQty, 6);
+        if (level.levelObjectives.size() == 1) {
+            ASSERT_EQ(level.levelObjectives[0].levelItemQty, 6);
+        }
 }
 
 TEST_F(GeneratedLevels, GroupCountsAndQuantitiesStayInTheirRanges) {
@@ -269,14 +271,18 @@ TEST(ManualReroll, FlagsAndMarksChooseWhatIsDrawnAgain) {
         for (std::size_t i = 0; i < 2; ++i) {
             const auto& o = level.levelObjectives[i];
             EXPECT_EQ(fromPool(o.levelItem), c.objectiveRedrawn[i]) << "objective " << i;
-            if (!c.objectiveRedrawn[i]) EXPECT_EQ(o.levelItem, before.levelObjectives[i].levelItem);
+            if (!c.objectiveRedrawn[i]) {
+                EXPECT_EQ(o.levelItem, before.levelObjectives[i].levelItem);
+            }
             EXPECT_EQ(o.levelItemQty, before.levelObjectives[i].levelItemQty);
             EXPECT_FALSE(o.change);
         }
         for (std::size_t j = 0; j < 3; ++j) {
             const auto& g = level.levelItemGroups[j];
             EXPECT_EQ(fromPool(g.levelItem), c.groupRedrawn[j]) << "group " << j;
-            if (!c.groupRedrawn[j]) EXPECT_EQ(g.levelItem, before.levelItemGroups[j].levelItem);
+            if (!c.groupRedrawn[j]) {
+                EXPECT_EQ(g.levelItem, before.levelItemGroups[j].levelItem);
+            }
             EXPECT_FALSE(g.change);
         }
         EXPECT_EQ(level.levelItemGroups[0].levelItemQty, 7);

@@ -185,8 +185,9 @@ TEST_F(LevelPlayTest, EveryItemsShapeFitsItsMesh) {
             const float reach = 4 - hit.distance;
             EXPECT_LT(reach, bound + 0.03f) << axis;
             const bool cone = d.shape == "cone";
-            if (std::find(filling.begin(), filling.end(), d.shape) != filling.end() || (cone && axis.y != 0))
+            if (std::find(filling.begin(), filling.end(), d.shape) != filling.end() || (cone && axis.y != 0)) {
                 EXPECT_GT(reach, bound - 0.03f) << axis;
+            }
         }
     }
 }
