@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "engine/assets/ImageData.h"
 
 namespace {

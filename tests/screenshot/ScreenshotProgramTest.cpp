@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 
 namespace {
 
