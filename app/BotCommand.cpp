@@ -121,7 +121,7 @@ int RunBot(const Args& args) {
     engine::Log::SetEchoToStderr(std::getenv("TRINKET_BOT_LOG") != nullptr);
     std::printf("%-5s  %-6s %5s %9s %5s %7s  %s\n", "level", "result", "stars", "time left", "taps", "wall s", "note");
     std::vector<double> walls;
-    int wins = 0;
+    int wins = 0, hammers = 0;
     for (int level = first; level <= last; ++level) {
         StartOptions opts = base;
         opts.dataDir = (folder.root / ("level-" + std::to_string(level))).string();
@@ -150,16 +150,18 @@ int RunBot(const Args& args) {
             r.reason = e.what();
         }
         if (r.result == "win") ++wins;
+        if (r.hammer) ++hammers;
         walls.push_back(r.wallSeconds);
         std::printf("%-5d  %-6s %5d %9.1f %5d %7.2f  %s\n", r.level, r.result.c_str(), r.stars, r.timeLeft, r.taps,
-                    r.wallSeconds, r.reason.c_str());
+                    r.wallSeconds, r.hammer ? (r.reason.empty() ? "hammer" : (r.reason + ", hammer").c_str()) : r.reason.c_str());
         std::fflush(stdout);
     }
     std::sort(walls.begin(), walls.end());
     double median = walls.empty() ? 0
                     : walls.size() % 2 ? walls[walls.size() / 2]
                                        : (walls[walls.size() / 2 - 1] + walls[walls.size() / 2]) / 2;
-    std::printf("wins %d of %d, median wall time per level %.2f s\n", wins, last - first + 1, median);
+    std::printf("wins %d of %d, hammers found %d, median wall time per level %.2f s\n", wins, last - first + 1, hammers,
+                median);
     return 0;
 }
 

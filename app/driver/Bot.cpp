@@ -119,7 +119,10 @@ BotLevelResult Bot::Play(int level) {
             r.result = "win";
             r.timeLeft = lv.value("timeRemaining", 0.0);
             const Json& bridge = state["bridge"];
-            if (bridge.is_object()) r.stars = bridge.value("earnedStars", 0);
+            if (bridge.is_object()) {
+                r.stars = bridge.value("earnedStars", 0);
+                r.hammer = bridge.value("hammerFounded", false);
+            }
             break;
         }
         if (Flag(lv, "gameOver")) {

@@ -16,6 +16,7 @@ struct BotLevelResult {
     double timeLeft = 0;
     int taps = 0;
     double wallSeconds = 0;
+    bool hammer = false;  // a won level's hammer was found (it shows from level 20 on)
 };
 
 class Bot {

@@ -301,6 +301,13 @@ Json Driver::State() {
     s["bridge"] = GameProbe::Bridge();
     s["lives"] = GameProbe::Lives();
     s["cloud"] = CloudState();
+    if (Json rooms = GameProbe::Rooms(); !rooms.is_null()) {
+        Json& menu = s["menu"];
+        if (!menu.is_object()) menu = Json::object();
+        menu["rooms"] = std::move(rooms);
+        menu["tutorial"] = GameProbe::MenuTutorial();
+        menu["tutorialButtons"] = GameProbe::MenuTutorialButtons();
+    }
     s["buttons"] = ButtonFinder::PressableNames();
     s["log"] = log_;
     log_.clear();

@@ -26,6 +26,14 @@ public:
     // Lives and their timers; null without a lives manager.
     static Json Lives();
 
+    // The rooms page: the current room, each card's look, the open room's build buttons; null
+    // outside the main scene.
+    static Json Rooms();
+    // The rooms tutorial's step on screen, or null.
+    static Json MenuTutorial();
+    // The rooms tutorial's buttons a player can press now, by path.
+    static Json MenuTutorialButtons();
+
     static bool LevelLoaded();
     // The items lying in the play area, in the level's own order (none outside a level).
     static std::vector<engine::GameObject*> PlayAreaItems();

@@ -21,6 +21,7 @@
 #include "game/meta/RoomButton.h"
 #include "game/meta/RoomObject.h"
 #include "game/meta/RoomsController.h"
+#include "game/meta/SwipeRelay.h"
 #include "game/meta/TutorialsManager.h"
 #include "game/scenes/FlowUi.h"
 #include "game/scenes/MainSceneParts.h"
@@ -130,7 +131,7 @@ RoomButton* AddBuildButton(Transform* card, int index, const RoomDecorationData&
     engine::Button* button = MakeButton("BuildButton" + std::to_string(index + 1), card, at, {112, 54}, "", BUILD_COLOR);
     Transform* b = button->transform();
     Icon("Hammer", b, {-26, 0}, {44, 44}, "icon:hammer")->raycastTarget = false;
-    auto* cost = Label("Cost", b, {22, 0}, {60, 50}, std::to_string(d.cost), 34, Color::white(), true);
+    auto* cost = Label("Cost", b, {22, 0}, {60, 50}, std::to_string(d.cost), 42, Color::white(), true);
     auto* rb = button->gameObject()->AddComponent<RoomButton>();
     rb->buttonID = index;
     rb->cost = d.cost;
@@ -411,6 +412,7 @@ RoomsPageRefs BuildRoomsPage(const RoomsPageLinks& links) {
     scroll->content = content->GetComponent<RectTransform>();
     scroll->horizontal = false;
     controller->scrollView = scroll;
+    view->AddComponent<SwipeRelay>()->swiper = links.swiper;
 
     GameObject* roomScroll = engine::CreateUIObject("RoomScroll", page);
     roomScroll->GetComponent<RectTransform>()->StretchToParent();

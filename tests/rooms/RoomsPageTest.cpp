@@ -3,6 +3,8 @@
 #include "RoomsFixture.h"
 
 #include "engine/core/Time.h"
+#include "engine/core/Camera.h"
+#include "engine/core/Input.h"
 #include "engine/core/Tween.h"
 
 using namespace engine;
@@ -273,6 +275,38 @@ TEST_F(RoomsTest, BuildsWaitForAnOpenRoomAtRest) {
     eng->StepSeconds(0.6f);
     ButtonAt(1, 0)->Build();
     EXPECT_EQ(save->dadesLocals.totalHammers, 49);
+}
+
+}  // namespace
+
+namespace {
+
+// A finger dragged over the screen in pixels, a little every frame.
+void Drag(Engine& eng, Vector2 from, Vector2 to, int frames = 12) {
+    eng.input().QueuePointer(PointerPhase::Down, from);
+    eng.Step();
+    for (int i = 1; i <= frames; ++i) {
+        eng.input().QueuePointer(PointerPhase::Move, from + (to - from) * (float(i) / float(frames)));
+        eng.Step();
+    }
+    eng.input().QueuePointer(PointerPhase::Up, to);
+    eng.Step();
+}
+
+TEST_F(RoomsTest, ASidewaysDragOverTheListTurnsThePage) {
+    Screen::Set(1080, 1920);
+    InstallUIRaycaster();
+    Open(25, 1);
+    swiper->SwipeWithButton(2);
+    eng->StepSeconds(0.6f);
+    const float listY = 1200;
+    Drag(*eng, {540, listY}, {540, listY - 500});
+    eng->StepSeconds(0.6f);
+    EXPECT_EQ(swiper->currentPage, 2) << "up and down scrolls the list";
+    Drag(*eng, {800, listY}, {300, listY});
+
+    eng->StepSeconds(0.6f);
+    EXPECT_EQ(swiper->currentPage, 3);
 }
 
 }  // namespace
