@@ -9,7 +9,8 @@ PACKAGES=(
   libbullet-dev nlohmann-json3-dev libcurl4-openssl-dev libhiredis-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth time
-  redis-server
+  redis-server redis-tools
+  libboost1.81-dev libssl-dev libsodium-dev openssl curl
 )
 
 missing=()
