@@ -73,8 +73,7 @@ logfile $dir/redis.log
 appendonly yes
 appendfsync always
 save ""
-user default off
-user admin on >$ADMIN_PASSWORD ~* &* +@all
+user default on >$ADMIN_PASSWORD ~* &* +@all
 user trinket on >$SERVICE_PASSWORD ~trinket-trio:* &trinket-trio:* -@all +@connection +@read +@write +@pubsub +@scripting -@dangerous +cluster|slots +cluster|shards +asking
 EOF
   if [ "$cluster" = 1 ]; then
@@ -90,7 +89,7 @@ EOF
 
 redis_admin() {  # port args...
   local port=$1; shift
-  REDISCLI_AUTH="$ADMIN_PASSWORD" redis-cli --user admin -p "$port" "$@"
+  REDISCLI_AUTH="$ADMIN_PASSWORD" redis-cli -p "$port" "$@"
 }
 
 start() {
@@ -137,11 +136,11 @@ start() {
   done
   if [ $cluster = 1 ]; then
     if ! redis_admin "$base" cluster info | grep -q 'cluster_state:ok'; then
-      REDISCLI_AUTH="$ADMIN_PASSWORD" redis-cli --user admin --cluster create "${redis_addrs[@]}" \
+      REDISCLI_AUTH="$ADMIN_PASSWORD" redis-cli --cluster create "${redis_addrs[@]}" \
         --cluster-replicas 0 --cluster-yes >"$dir/cluster-create.log" 2>&1 || die "cluster create failed (see $dir/cluster-create.log)"
     fi
     for i in 0 1 2; do
-      wait_for sh -c "REDISCLI_AUTH='$ADMIN_PASSWORD' redis-cli --user admin -p $((base + i)) cluster info | grep -q cluster_state:ok" ||
+      wait_for sh -c "REDISCLI_AUTH='$ADMIN_PASSWORD' redis-cli -p $((base + i)) cluster info | grep -q cluster_state:ok" ||
         die "the cluster does not come up"
     done
   fi

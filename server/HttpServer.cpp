@@ -133,11 +133,7 @@ asio::awaitable<void> HttpServer::Serve(Stream& stream, std::string peer) {
             lowest.expires_after(std::chrono::seconds(config.bodyTimeoutSeconds));
             auto [bec, bn] = co_await http::async_read(stream, buffer, parser, asio::as_tuple(use_awaitable));
             if (bec == http::error::body_limit) early = ErrorResponse(http::status::payload_too_large, "body larger than 64 KiB");
-            else if (bec == beast::error::timeout) {
-                early = ErrorResponse(http::status::request_timeout, "the body came too slowly");
-            } else if (bec) {
-                co_return;
-            }
+            else if (bec) co_return;  // a time-out has closed the socket already
         }
         Response res;
         bool keepAlive = false;

@@ -382,7 +382,9 @@ asio::awaitable<RedisReply> RedisClient::Command(const std::string& key, std::ve
     RedisReply r;
     std::optional<RedisAddress> askTarget;
     auto backoff = 25ms;
-    for (int attempt = 0; attempt < 7; ++attempt) {
+    // About 0.4 s of retries: enough for a redirection or a reconnect, short enough that a
+    // client hears 503 soon while Redis is really away.
+    for (int attempt = 0; attempt < 5; ++attempt) {
         const bool asking = askTarget.has_value();
         const RedisAddress target = asking ? *askTarget : NodeFor(key);
         askTarget.reset();
