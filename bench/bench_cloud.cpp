@@ -137,6 +137,7 @@ struct Player {
     int seen = 0;        // highest version the polling device saw
     bool pollFailed = false;
     std::shared_ptr<asio::steady_timer> signal;
+    std::unique_ptr<Conn> poller;  // outlives the polling coroutine, which may finish last
 };
 
 struct Load {
@@ -195,7 +196,9 @@ asio::awaitable<void> PollingDevice(Load& run, Player& p, Conn& c) {
 }
 
 asio::awaitable<void> SavingDevice(Load& run, Player& p) {
-    Conn writer(run.io), poller(run.io);
+    Conn writer(run.io);
+    p.poller = std::make_unique<Conn>(run.io);
+    Conn& poller = *p.poller;
     const bool w = co_await Connect(writer, run.instances[0]);
     const bool r = co_await Connect(poller, run.instances.back());
     if (!w || !r || p.token.empty()) {
