@@ -382,9 +382,10 @@ asio::awaitable<RedisReply> RedisClient::Command(const std::string& key, std::ve
     RedisReply r;
     std::optional<RedisAddress> askTarget;
     auto backoff = 25ms;
+    int redirects = 0;
     // About 0.4 s of retries: enough for a redirection or a reconnect, short enough that a
     // client hears 503 soon while Redis is really away.
-    for (int attempt = 0; attempt < 5; ++attempt) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
         const bool asking = askTarget.has_value();
         const RedisAddress target = asking ? *askTarget : NodeFor(key);
         askTarget.reset();
@@ -396,6 +397,11 @@ asio::awaitable<RedisReply> RedisClient::Command(const std::string& key, std::ve
                 RedisAddress to;
                 if (sp2 == std::string::npos || !RedisAddress::Parse(r.str.substr(sp2 + 1), to)) co_return r;
                 if (to.host.empty()) to.host = target.host;
+                // Nodes may disagree for a moment while a slot changes hands: pause on repeats.
+                if (++redirects > 1) {
+                    asio::steady_timer t(ex, std::chrono::milliseconds(20 * redirects));
+                    co_await t.async_wait(use_awaitable);
+                }
                 if (ask) {
                     askTarget = to;
                 } else {
@@ -411,6 +417,7 @@ asio::awaitable<RedisReply> RedisClient::Command(const std::string& key, std::ve
                 continue;
             }
             if (r.str.rfind("TRYAGAIN", 0) == 0 || r.str.rfind("CLUSTERDOWN", 0) == 0 || r.str.rfind("LOADING", 0) == 0) {
+                if (backoff > 200ms) break;
                 asio::steady_timer t(ex, backoff);
                 co_await t.async_wait(use_awaitable);
                 backoff *= 2;
@@ -420,6 +427,7 @@ asio::awaitable<RedisReply> RedisClient::Command(const std::string& key, std::ve
         }
         if (!r.IsIoError()) co_return r;
         if (onError) onError();
+        if (backoff > 200ms) break;
         asio::steady_timer t(ex, backoff);
         co_await t.async_wait(use_awaitable);
         backoff *= 2;

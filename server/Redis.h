@@ -105,7 +105,6 @@ private:
     State state = State::Idle;
     uint64_t generation = 0;
     std::string outbox;
-    bool writing = false;
     std::deque<std::shared_ptr<Pending>> pending;  // awaiting answers, in order
     std::deque<std::pair<std::string, std::shared_ptr<Pending>>> unsent;  // while connecting
     PushHandler pushHandler;

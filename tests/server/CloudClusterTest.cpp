@@ -27,9 +27,9 @@ protected:
         delete redis;
     }
     // The node that serves a user's slot, and the others.
-    static int OwnerOf(const std::string& user) {
-        const int slot = cloud::KeySlot(user);
-        std::istringstream rows(redis->nodes[0]->Cli("cluster nodes"));
+    static int OwnerOf(const std::string& user) { return OwnerSeenBy(*redis->nodes[0], cloud::KeySlot(user)); }
+    static int OwnerSeenBy(const RedisNode& node, int slot) {
+        std::istringstream rows(node.Cli("cluster nodes"));
         std::string row;
         while (std::getline(rows, row)) {
             std::istringstream words(row);
@@ -52,6 +52,27 @@ protected:
         std::string id = redis->nodes[size_t(node)]->Cli("cluster myid");
         while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
         return id;
+    }
+    // Hands a slot over the way a resharding tool does (the keys stay behind: tests move slots
+    // of players not made yet): migrating and importing, then the new owner first, so its
+    // configuration epoch wins, then the others, until every node agrees.
+    static void MoveSlot(int slot, int from, int to) {
+        const std::string s = std::to_string(slot);
+        redis->nodes[size_t(to)]->Cli("cluster setslot " + s + " importing " + Id(from));
+        redis->nodes[size_t(from)]->Cli("cluster setslot " + s + " migrating " + Id(to));
+        redis->nodes[size_t(to)]->Cli("cluster setslot " + s + " node " + Id(to));
+        redis->nodes[size_t(from)]->Cli("cluster setslot " + s + " node " + Id(to));
+        for (size_t i = 0; i < redis->nodes.size(); ++i)
+            if (int(i) != from && int(i) != to) redis->nodes[i]->Cli("cluster setslot " + s + " node " + Id(to));
+        for (int i = 0; i < 100; ++i) {
+            bool agreed = true;
+            for (auto& n : redis->nodes)
+                agreed = agreed && n->Cli("cluster countkeysinslot " + s).find("ERR") == std::string::npos &&
+                         OwnerSeenBy(*n, slot) == to;
+            if (agreed) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "the nodes do not agree on the owner of slot " << slot;
     }
     static RedisSetup* redis;
     static Cloud* a;
@@ -82,8 +103,7 @@ TEST_F(CloudCluster, FollowsMovedAndAskRedirections) {
     // MOVED: the slot of a fresh player moves to another master behind the service's back.
     const std::string moved = "moved-player";
     const int from = OwnerOf(moved), to = (from + 1) % 3;
-    const std::string slot = std::to_string(cloud::KeySlot(moved));
-    for (auto& n : redis->nodes) n->Cli("cluster setslot " + slot + " node " + Id(to));
+    MoveSlot(cloud::KeySlot(moved), from, to);
     const std::string token = a->Register(moved);
     EXPECT_EQ(a->Put(token, 0, {{"k", "v"}}).status, 200);
     EXPECT_EQ(redis->nodes[size_t(to)]->Cli("exists 'trinket-trio:{" + moved + "}'"), "1\n");
@@ -95,7 +115,8 @@ TEST_F(CloudCluster, FollowsMovedAndAskRedirections) {
     redis->nodes[size_t(dst)]->Cli("cluster setslot " + s2 + " importing " + Id(src));
     redis->nodes[size_t(src)]->Cli("cluster setslot " + s2 + " migrating " + Id(dst));
     const std::string t2 = a->Register(asked);
-    for (auto& n : redis->nodes) n->Cli("cluster setslot " + s2 + " node " + Id(dst));
+    EXPECT_EQ(redis->nodes[size_t(src)]->Cli("cluster countkeysinslot " + s2), "0\n");
+    MoveSlot(cloud::KeySlot(asked), src, dst);
     EXPECT_EQ(redis->nodes[size_t(dst)]->Cli("exists 'trinket-trio:{" + asked + "}'"), "1\n");
     EXPECT_EQ(a->Put(t2, 0, {{"k", "v"}}).status, 200);
     EXPECT_EQ(redis->nodes[size_t(dst)]->Cli("hget 'trinket-trio:{" + asked + "}' version"), "1\n");
