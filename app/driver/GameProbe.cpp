@@ -68,7 +68,7 @@ json GameProbe::Level() {
     auto* timer = gm->timer.get();
     auto* menu = VornBase::MenuManager::instance.get();
     auto* tutorials = dynamic_cast<VornBase::TutorialsMngGameplay*>(gm->tutorialsMng.get());
-    return json{{"levelNo", VornBase::GameManager::levelNo},
+    return json{{"levelNo", int(VornBase::GameManager::levelNo)},
                 {"levelType", TypeName(gm->CurrentLevel().levelType)},
                 {"tileBar", gm->BarIds()},
                 {"itemsInCurrentLevel", items},
@@ -86,7 +86,7 @@ json GameProbe::Level() {
                 {"clockPowerup", gm->clockPowerup},
                 {"gameOver", gm->gameOver},
                 {"isMerging", gm->isMerging},
-                {"gameIsPause", VornBase::MenuManager::gameIsPause},
+                {"gameIsPause", bool(VornBase::MenuManager::gameIsPause)},
                 {"isWinning", menu && menu->isWinning},
                 {"tutorialActive", tutorials && tutorials->tutorialActive},
                 {"tutorialButtons", TutorialButtons(tutorials)},

@@ -23,10 +23,6 @@ void JumpingHelpIcon::OnDisable() {
     listener_ = 0;
 }
 
-void JumpingHelpIcon::OnDestroy() {
-    if (instance.Is(this)) instance = nullptr;
-}
-
 void JumpingHelpIcon::Update() {
     countdownTimer -= engine::Time::deltaTime;
     if (countdownTimer <= 0 && animator) animator->SetBool(JUMPING, true);

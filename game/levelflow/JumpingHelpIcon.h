@@ -7,13 +7,14 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/levelplay/LevelSession.h"
 #include "game/shared/EventDispatcher.h"
 
 namespace VornBase {
 
 class JumpingHelpIcon : public engine::Component {
 public:
-    static inline engine::Ref<JumpingHelpIcon> instance;
+    static inline SessionInstance<JumpingHelpIcon, engine::Component, &LevelSession::jumpingHelpIcon> instance;
 
     static constexpr float IDLE_SECONDS = 5.0f;
     static constexpr const char* JUMPING = "jumping";
@@ -30,7 +31,6 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "VornBase.JumpingHelpIcon"; }
 
 private:

@@ -46,10 +46,6 @@ void MenuManager::Awake() {
     instance = this;
 }
 
-void MenuManager::OnDestroy() {
-    if (instance.Is(this)) instance = nullptr;
-}
-
 void MenuManager::Start() {
     // The cloud synchroniser takes `console` once it exists in the game.
     if (auto* save = LocalSaveManager::Instance())

@@ -9,16 +9,18 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/UI.h"
+#include "game/levelplay/LevelFlow.h"
+#include "game/levelplay/LevelSession.h"
 
 namespace VornBase {
 
 class Timer;
 
-class MenuManager : public engine::Component {
+class MenuManager : public LevelFlow {
 public:
-    static inline engine::Ref<MenuManager> instance;
+    static inline SessionInstance<MenuManager, LevelFlow, &LevelSession::menuManager> instance;
     // Outlives the scene; every level scene clears it at its start.
-    static inline bool gameIsPause = false;
+    static inline SessionValue<bool, &LevelSession::gameIsPause> gameIsPause;
 
     engine::Ref<Timer> timer;
     bool isWinning = false;
@@ -44,10 +46,9 @@ public:
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
 
-    void PauseGame(bool showPausePopup);
-    void ResumeGame();
+    void PauseGame(bool showPausePopup) override;
+    void ResumeGame() override;
     void AreYouSure();
     void OpenSettings();
     void RestartGame();
@@ -55,10 +56,10 @@ public:
     void GoHomeAfterWin();
     void GoHome();
     // Safe to call more than once per level: only the first call records the win.
-    void SaveWinLevel(int _stars, bool _hammerFounded);
-    void WinScreen(int _stars);
-    void GameOverScreen(bool fullBar);
-    void ActivateLoseBoxInfo();
+    void SaveWinLevel(int _stars, bool _hammerFounded) override;
+    void WinScreen(int _stars) override;
+    void GameOverScreen(bool fullBar) override;
+    void ActivateLoseBoxInfo() override;
     void ButtonPay(bool fullBar);
     void CloseShop();
     // Refill button of the "outoflives" offer: five lives for coins, then the restart goes ahead;

@@ -7,10 +7,6 @@ namespace VornBase {
 
 void SoundManagerGP::Awake() { instance = this; }
 
-void SoundManagerGP::OnDestroy() {
-    if (instance.Is(this)) instance = nullptr;
-}
-
 void SoundManagerGP::OnOffMusic(float volume) {
     if (music) music->volume = volume;
 }

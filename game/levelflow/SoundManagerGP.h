@@ -8,12 +8,13 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
+#include "game/levelplay/LevelSession.h"
 
 namespace VornBase {
 
 class SoundManagerGP : public engine::Component {
 public:
-    static inline engine::Ref<SoundManagerGP> instance;
+    static inline SessionInstance<SoundManagerGP, engine::Component, &LevelSession::soundManagerGP> instance;
 
     engine::Ref<engine::AudioSource> music;
     engine::Ref<engine::AudioSource> sound;
@@ -30,7 +31,6 @@ public:
     int PlayingCount() const;
 
     void Awake() override;
-    void OnDestroy() override;
     std::string TypeName() const override { return "VornBase.SoundManagerGP"; }
 
 private:

@@ -14,11 +14,12 @@
 #include "engine/ui/UI.h"
 #include "game/content/ItemTemplateData.h"
 #include "game/levelplay/Level.h"
+#include "game/levelplay/TestLevelSource.h"
 #include "game/shared/Singleton.h"
 
 namespace VornBase {
 
-class LevelGenerator : public Singleton<LevelGenerator> {
+class LevelGenerator : public Singleton<LevelGenerator>, public TestLevelSource {
 public:
     using Table = std::vector<int>;
     using Table2D = std::vector<std::vector<int>>;
@@ -70,7 +71,9 @@ public:
     static std::vector<int> GetRow(const Table2D& matrix, int row);
 
     // The next-level button, the G key and GenerateNewLevel: re-roll (manual) or move on, then play.
-    void NextTestLevel();
+    void NextTestLevel() override;
+    int TestLevelIndex() const override { return actualLevelTest; }
+    std::vector<Level>& TestLevels() override { return levelsGenerated; }
     void GenerateNewLevel();
     void GenerateManualLevel();
     // Keeps the current manual level among the run's levels.

@@ -15,15 +15,14 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/Prefs.h"
-#include "game/levelflow/JumpingHelpIcon.h"
-#include "game/levelflow/MenuManager.h"
-#include "game/levelflow/WorldSpaceToUI.h"
-#include "game/levelgen/LevelGenerator.h"
 #include "game/levelplay/CardsManager.h"
 #include "game/levelplay/ComboBarController.h"
 #include "game/levelplay/ItemId.h"
-#include "game/levelplay/TutorialGate.h"
+#include "game/levelplay/LevelFlow.h"
+#include "game/levelplay/TestLevelSource.h"
 #include "game/levelplay/Timer.h"
+#include "game/levelplay/TutorialGate.h"
+#include "game/levelplay/WorldSpaceToUI.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/EventDispatcher.h"
 #include "game/shared/GameMaster.h"
@@ -73,11 +72,11 @@ void GameManager::Awake() {
     events = this;
     instance = this;
     if (isTesting) {
-        auto* gen = engine::FindObjectOfType<LevelGenerator>();
-        if (gen) {
-            levelNo = gen->actualLevelTest;
+        auto* source = engine::FindObjectOfType<TestLevelSource>();
+        if (source) {
+            levelNo = source->TestLevelIndex();
             dataLevel.clear();
-            levels_ = &gen->levelsGenerated;
+            levels_ = &source->TestLevels();
         } else {
             engine::Log::Error("GameManager: test mode without a level generator; playing the authored levels");
         }
@@ -133,15 +132,11 @@ void GameManager::Start() {
     UpdateBoostersNum();
 }
 
-void GameManager::OnDestroy() {
-    if (instance.Is(this)) instance = nullptr;
-}
-
 const Level& GameManager::CurrentLevel() const {
     const std::vector<Level>& list = *levels_;
     if (list.empty()) return EmptyLevel();
     if (levelNo >= 0 && size_t(levelNo) < list.size()) return list[size_t(levelNo)];
-    if (isTesting || levelNo < 0) return list[size_t(std::max(0, levelNo)) % list.size()];
+    if (isTesting || levelNo < 0) return list[size_t(std::max(0, int(levelNo))) % list.size()];
     // Past the last authored level: the harder half of the list comes round again.
     size_t loopStart = list.size() / 2;
     size_t past = size_t(levelNo) - list.size();
@@ -247,7 +242,7 @@ Routine GameManager::DelayCollider(ItemRef item) {
 }
 
 void GameManager::NextButton() {
-    if (auto* gen = engine::FindObjectOfType<LevelGenerator>()) gen->NextTestLevel();
+    if (auto* source = engine::FindObjectOfType<TestLevelSource>()) source->NextTestLevel();
 }
 
 // FirstEraserItemInBar lives with the boosters (game/boosters).
@@ -262,7 +257,7 @@ void GameManager::UpdateBoostersNum() {
 // ---- the frame loop and the tile bar ----
 
 void GameManager::Update() {
-    if (gameOver || MenuManager::gameIsPause) return;
+    if (gameOver || LevelSession::Read().gameIsPause) return;
     MoveItemToItemList();
     Match3PointsAndMove();
     CheckFullBar();
@@ -439,7 +434,7 @@ Routine GameManager::DelayStarDisable(Ref<engine::Image> star) {
 Routine GameManager::MergeSpecialItem(ItemRef item) {
     if (auto* id = IdOf(item)) id->isInTileBar = false;
     TakeHammer(item);
-    if (MenuManager::instance) MenuManager::instance->ActivateLoseBoxInfo();
+    if (LevelFlow* flow = Flow()) flow->ActivateLoseBoxInfo();
     co_await engine::WaitForSeconds{0.3f};
     Show(hammerImg, true);
     if (item) item->SetActive(false);
@@ -468,9 +463,10 @@ void GameManager::WinCondition() { CheckWin(timer ? timer->timeRemaining : 0.0f)
 
 void GameManager::Won(int stars, bool first) {
     if (levelType == Level::LevelType::letters && finalLevelPoint && inGamePoint) finalLevelPoint->text = inGamePoint->text;
-    if (first && MenuManager::instance) MenuManager::instance->SaveWinLevel(stars, hammerFounded);
+    LevelFlow* flow = Flow();
+    if (first && flow) flow->SaveWinLevel(stars, hammerFounded);
     // The win screen ignores repeated calls.
-    if (MenuManager::instance) MenuManager::instance->WinScreen(stars);
+    if (flow) flow->WinScreen(stars);
     if (first)
         engine::Analytics::ProgressionEvent(engine::ProgressionStatus::Complete, LevelTypeName(levelType),
                                             std::to_string(levelNo), stars);
@@ -488,7 +484,7 @@ void GameManager::GameOver(bool fullBar) {
 
 Routine GameManager::GameOverDelay(bool fullBar) {
     co_await engine::WaitForSeconds{0.2f};
-    if (MenuManager::instance) MenuManager::instance->GameOverScreen(fullBar);
+    if (LevelFlow* flow = Flow()) flow->GameOverScreen(fullBar);
 }
 
 // ---- helpers ----
@@ -505,7 +501,7 @@ void GameManager::PlaySound(const std::string& id) {
 
 void GameManager::PostJumpingIcon() {
     // Only when the help icon exists; no hub is made for nobody to hear.
-    if (JumpingHelpIcon::instance && Observer::EventDispatcher::HasInstance())
+    if (LevelSession::Read().jumpingHelpIcon && Observer::EventDispatcher::HasInstance())
         Observer::EventDispatcher::Instance()->PostEvent(Observer::EventID::OnJumpingIcon, gameObject());
 }
 
@@ -528,5 +524,7 @@ void GameManager::EnteredBar(const ItemRef& item) {
 }
 
 LocalSaveManager* GameManager::SaveManager() const { return engine::FindObjectOfType<LocalSaveManager>(); }
+
+LevelFlow* GameManager::Flow() { return LevelSession::Read().menuManager.get(); }
 
 }  // namespace VornBase

@@ -18,12 +18,14 @@
 #include "game/levelplay/ItemId.h"
 #include "game/levelplay/Level.h"
 #include "game/levelplay/LevelRules.h"
+#include "game/levelplay/LevelSession.h"
 
 namespace VornBase {
 
 class CardsManager;
 class ComboBarController;
 class DataToSave;
+class LevelFlow;
 class LocalSaveManager;
 class SoundManager;
 class Timer;
@@ -54,9 +56,9 @@ public:
 
     GameManager();
 
-    static inline engine::Ref<GameManager> instance;
+    static inline SessionInstance<GameManager, GameManager, &LevelSession::gameManager> instance;
     // Index into the level list of the level being played, from 0. Kept across scene loads.
-    static inline int32_t levelNo = 0;
+    static inline SessionValue<int32_t, &LevelSession::levelNo> levelNo;
 
     static constexpr int LETTER_ROW_SLOTS = 9;
     // Bar pose and pull of an item towards its slot.
@@ -122,7 +124,6 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
-    void OnDestroy() override;
 
     // Level set-up.
     void SetLevel();
@@ -187,6 +188,8 @@ public:
     void RemoveFromPlayArea(engine::GameObject* item);
     bool IsInBar(const engine::GameObject* item) const;
     LocalSaveManager* SaveManager() const;
+    // The level flow controller around this level, if there is one.
+    static LevelFlow* Flow();
 
     // Seconds after a lone combo-level merge in which a second one starts a combo.
     float ComboWindow() const;

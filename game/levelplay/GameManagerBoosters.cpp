@@ -13,9 +13,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Analytics.h"
-#include "game/levelflow/MenuManager.h"
 #include "game/levelplay/GameManager.h"
 #include "game/levelplay/ItemId.h"
+#include "game/levelplay/LevelFlow.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/GameMaster.h"
 #include "game/ui/PopupManager.h"
@@ -73,7 +73,7 @@ void GameManager::StockUsed(Booster b) {
 void GameManager::OutOfStock(Booster b) {
     // The booster's offer over a paused level, without the pause popup.
     if (auto* popups = PopupManager::Instance()) popups->Show(RowOf(b).popup);
-    if (MenuManager::instance) MenuManager::instance->PauseGame(false);
+    if (LevelFlow* flow = Flow()) flow->PauseGame(false);
 }
 
 void GameManager::Help(Booster b) { PlayHelp(b == Booster::Magnet ? PencilHelpAnim : EraserHelpAnim); }
@@ -96,7 +96,7 @@ void GameManager::BuyBoosters(Booster b) {
     data.*row.record = Stock(b);
     save->SaveGameLocally();
     UpdateBoostersNum();
-    if (MenuManager::instance) MenuManager::instance->ResumeGame();
+    if (LevelFlow* flow = Flow()) flow->ResumeGame();
     engine::Analytics::ResourceEvent(engine::ResourceFlow::Source, row.currency, float(BOOSTERS_PER_PURCHASE),
                                      row.sourceItem, "InGame");
     engine::Analytics::ResourceEvent(engine::ResourceFlow::Sink, "Coin", float(row.price), row.sinkItem, "InGame");

@@ -5,7 +5,6 @@
 #include "engine/core/Random.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
-#include "game/levelflow/MenuManager.h"
 #include "game/levelplay/GameManager.h"
 #include "game/levelplay/ItemId.h"
 #include "game/levelplay/TutorialGate.h"
@@ -15,7 +14,7 @@ namespace VornBase {
 void ItemCollect::OnMouseUpAsButton() {
     GameManager* gm = GameManager::instance.get();
     if (!gm) return;
-    if (MenuManager::gameIsPause) return;
+    if (LevelSession::Read().gameIsPause) return;
     if (gm->tutorialsMng && gm->tutorialsMng->tutorialActive) return;
     // Ignored after a loss and in the bar (its shape should be off there): never picked twice.
     const GameManager::ItemRef self(gameObject());

@@ -30,6 +30,7 @@
 #include "game/levelplay/CardsManager.h"
 #include "game/levelplay/ComboBarController.h"
 #include "game/levelplay/GameManager.h"
+#include "game/levelplay/LevelSession.h"
 #include "game/levelplay/Timer.h"
 #include "game/scenes/FlowUi.h"
 #include "game/scenes/LevelContent.h"
@@ -563,6 +564,8 @@ float GameLevelScene::WallX(float r) { return ORTHO_SIZE * r - WALL_INSET; }
 GameLevelRefs GameLevelScene::Build(const GameLevelSceneOptions& options) {
     SceneState& s = state();
     s.engine = engine::Engine::Current();
+    // The level's shared values are there before any controller wakes.
+    LevelSession::Write();
     s.refs = BuildScene(options);
     return s.refs;
 }

@@ -22,7 +22,7 @@
 #include "game/content/ContentLoader.h"
 #include "game/content/ItemBodies.h"
 #include "game/content/ItemMeshes.h"
-#include "game/levelflow/WorldSpaceToUI.h"
+#include "game/levelplay/WorldSpaceToUI.h"
 #include "game/levelplay/EffectLifetime.h"
 #include "game/levelplay/ItemCollect.h"
 #include "game/levelplay/ItemId.h"

@@ -8,7 +8,7 @@
 #include "game/levelflow/MenuManager.h"
 #include "game/levelplay/GameManager.h"
 #include "game/levelplay/Timer.h"
-#include "game/levelplay/TimerRingController.h"
+#include "game/levelflow/TimerRingController.h"
 #include "game/scenes/FlowUi.h"
 #include "game/scenes/SoundTable.h"
 #include "game/shared/GameMaster.h"

@@ -15,7 +15,7 @@
 #include "game/scenes/FlowUi.h"
 #include "game/scenes/SoundTable.h"
 #include "game/shared/DoNotDestroy.h"
-#include "game/shared/TempConsoleScript.h"
+#include "game/persistence/TempConsoleScript.h"
 
 namespace VornBase {
 

@@ -80,11 +80,9 @@ protected:
         ASSERT_EQ(VornBase::LevelContent::Load(), "");
         eng = std::make_unique<engine::Engine>();
         engine::SceneManager::RegisterScene("1-MainScene", [](engine::Scene&) {});
-        VornBase::MenuManager::gameIsPause = false;
     }
     void TearDown() override {
         eng.reset();
-        VornBase::MenuManager::gameIsPause = false;
         engine::Screen::Set(1080, 1920);
         engine::Log::RemoveListener(logToken);
         engine::Log::SetEchoToStderr(true);

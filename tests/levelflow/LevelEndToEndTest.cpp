@@ -30,13 +30,8 @@ protected:
         FlowTest::SetUp();
         Analytics::Reset();
         Random::InitState(77);
-        MenuManager::gameIsPause = false;
         ASSERT_EQ(LevelContent::Load(), "");
         RegisterScenes();
-    }
-    void TearDown() override {
-        MenuManager::gameIsPause = false;
-        FlowTest::TearDown();
     }
 
     // Start of the program: the loading scene, its record, and the hand-over.

@@ -26,7 +26,6 @@ protected:
     void SetUp() override {
         FlowTest::SetUp();
         engine::Analytics::Reset();
-        VornBase::MenuManager::gameIsPause = false;
         engine::SceneManager::RegisterScene("1-MainScene", [](engine::Scene&) {});
         engine::SceneManager::RegisterScene("2-GameLevel", [](engine::Scene&) {});
         engine::BuildScope scope;
@@ -44,10 +43,6 @@ protected:
         refs = BuildLevelFlow(nullptr, timer);
         menu = refs.menuManager;
         popups = refs.popupManager;
-    }
-    void TearDown() override {
-        VornBase::MenuManager::gameIsPause = false;
-        FlowTest::TearDown();
     }
     // The record as a started level sees it, and the provisional life of the play button.
     void StartLevel(int level, int coins) {

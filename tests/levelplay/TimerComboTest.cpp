@@ -4,7 +4,7 @@
 #include "game/boosters/TutorialsMngGameplay.h"
 #include "game/levelflow/GameOverTimer.h"
 #include "game/levelplay/ComboBarController.h"
-#include "game/levelplay/TimerRingController.h"
+#include "game/levelflow/TimerRingController.h"
 #include "game/ui/PopupManager.h"
 
 using namespace leveltest;

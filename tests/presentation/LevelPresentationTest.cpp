@@ -23,10 +23,6 @@ namespace {
 
 class PresentationLevelTest : public LevelPlayTest {
 protected:
-    void TearDown() override {
-        JumpingHelpIcon::instance = nullptr;
-        LevelPlayTest::TearDown();
-    }
 
     // An item lying alone at a clear spot of the play area, at rest.
     engine::GameObject* ItemAt(engine::Vector3 at) {

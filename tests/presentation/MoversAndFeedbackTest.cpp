@@ -22,7 +22,7 @@
 #include "game/levelflow/RotatingLight.h"
 #include "game/levelflow/ShineMovement.h"
 #include "game/levelflow/SoundManagerGP.h"
-#include "game/levelflow/WorldSpaceToUI.h"
+#include "game/levelplay/WorldSpaceToUI.h"
 
 using namespace engine;
 using namespace VornBase;

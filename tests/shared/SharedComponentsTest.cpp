@@ -12,7 +12,7 @@
 #include "game/shared/EventDispatcher.h"
 #include "game/shared/EventDispatcherExtension.h"
 #include "game/shared/Singleton.h"
-#include "game/shared/TempConsoleScript.h"
+#include "game/persistence/TempConsoleScript.h"
 
 namespace VornBase {
 class SingletonProbe : public Singleton<SingletonProbe> {};

@@ -1,4 +1,4 @@
-#include "game/shared/TempConsoleScript.h"
+#include "game/persistence/TempConsoleScript.h"
 
 #include "engine/ui/UI.h"
 #include "game/persistence/LocalSaveManager.h"

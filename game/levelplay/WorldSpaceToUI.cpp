@@ -1,4 +1,4 @@
-#include "game/levelflow/WorldSpaceToUI.h"
+#include "game/levelplay/WorldSpaceToUI.h"
 
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"

@@ -1,4 +1,4 @@
-#include "game/levelplay/TimerRingController.h"
+#include "game/levelflow/TimerRingController.h"
 
 #include <algorithm>
 
