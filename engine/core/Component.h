@@ -90,6 +90,7 @@ private:
     bool on_ = false;  // OnEnable delivered and OnDisable not yet
     bool destroyRequested_ = false;
     bool destroyed_ = false;
+    size_t engineIndex_ = 0;  // its place in the engine's list, kept by the engine
 };
 
 }  // namespace engine

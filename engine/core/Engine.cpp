@@ -54,7 +54,15 @@ size_t Engine::ObjectCount() const {
     return size_t(std::count_if(objects_.begin(), objects_.end(), [](auto& o) { return o && o->IsAlive(); }));
 }
 
-void Engine::Register(GameObject*, std::unique_ptr<GameObject> owned) { objects_.push_back(std::move(owned)); }
+void Engine::Register(GameObject* go, std::unique_ptr<GameObject> owned) {
+    go->engineIndex_ = objects_.size();
+    objects_.push_back(std::move(owned));
+}
+
+void Engine::RegisterComponent(Component* c) {
+    c->engineIndex_ = components_.size();
+    components_.push_back(c);
+}
 
 void Engine::CallSafely(Component* c, void (Component::*hook)(), const char* what) {
     try {
@@ -132,8 +140,11 @@ void Engine::DestroyComponentNow(Component* c) {
     routines_.StopAll(c);
     if (c->awoken_) CallSafely(c, &Component::OnDestroy, "OnDestroy");
     c->destroyed_ = true;
-    auto it = std::find(components_.begin(), components_.end(), c);
-    if (it != components_.end()) *it = nullptr;
+    if (c->engineIndex_ < components_.size() && components_[c->engineIndex_] == c) {
+        components_[c->engineIndex_] = nullptr;
+        ++componentHoles_;
+    }
+    if (GameObject* go = c->gameObject(); go && go->IsAlive() && !go->destroyRequested_) trimmed_.emplace_back(go);
     needsCompact_ = true;
 }
 
@@ -167,6 +178,7 @@ void Engine::DestroyNow(GameObject* go) {
     for (auto* g : tree) {
         tweens_.Kill(g);
         g->life()->alive = false;
+        dead_.push_back(g);
     }
     needsCompact_ = true;
 }
@@ -174,15 +186,10 @@ void Engine::DestroyNow(GameObject* go) {
 void Engine::Compact() {
     if (!needsCompact_) return;
     needsCompact_ = false;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
-    // Components of dead objects are owned by them; objects go last.
-    for (auto& o : objects_) {
-        if (!o || o->IsAlive()) continue;
-        auto& comps = o->comps_;
-        comps.erase(std::remove_if(comps.begin(), comps.end(), [](auto& c) { return c->destroyed_; }), comps.end());
-    }
-    for (auto& o : objects_) {
-        if (!o || !o->IsAlive()) continue;
+    // Live objects drop the components destroyed on them.
+    for (auto& r : trimmed_) {
+        if (!r) continue;
+        GameObject* o = r.raw();
         auto& comps = o->comps_;
         for (size_t i = 0; i < comps.size();) {
             if (comps[i]->destroyed_) {
@@ -194,8 +201,29 @@ void Engine::Compact() {
             }
         }
     }
-    objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return !o || !o->IsAlive(); }),
-                   objects_.end());
+    trimmed_.clear();
+    // Dead objects leave their slots; their components go before any of the objects do.
+    std::vector<std::unique_ptr<GameObject>> graves;
+    graves.reserve(dead_.size());
+    for (GameObject* g : dead_) {
+        if (g->engineIndex_ >= objects_.size() || objects_[g->engineIndex_].get() != g) continue;
+        graves.push_back(std::move(objects_[g->engineIndex_]));
+        ++objectHoles_;
+    }
+    dead_.clear();
+    for (auto& g : graves) g->comps_.clear();
+    graves.clear();
+
+    if (componentHoles_ * 2 > components_.size()) {
+        components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+        for (size_t i = 0; i < components_.size(); ++i) components_[i]->engineIndex_ = i;
+        componentHoles_ = 0;
+    }
+    if (objectHoles_ * 2 > objects_.size()) {
+        objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+        for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->engineIndex_ = i;
+        objectHoles_ = 0;
+    }
 }
 
 void Engine::ProcessDestroys() {

@@ -95,7 +95,7 @@ public:
 
     // Internal, used by GameObject/Component.
     void Register(GameObject* go, std::unique_ptr<GameObject> owned);
-    void RegisterComponent(Component* c) { components_.push_back(c); }
+    void RegisterComponent(Component* c);
     void RequestDestroy(GameObject* go);
     void RequestDestroy(Component* c);
     void RefreshLifecycle(GameObject* go);
@@ -120,6 +120,11 @@ private:
     std::vector<Ref<Component>> pendingDestroyComponents_;
     std::vector<Ref<GameObject>> pendingRefresh_;
     bool needsCompact_ = false;
+    // Destruction is O(1) per object or component: each knows its place in the lists above, a
+    // destroyed one leaves a hole, and the lists close their holes once half of them is holes.
+    size_t componentHoles_ = 0, objectHoles_ = 0;
+    std::vector<GameObject*> dead_;             // destroyed since the last compaction
+    std::vector<Ref<GameObject>> trimmed_;      // live objects that lost a component
     int buildDepth_ = 0;
     RoutineScheduler routines_;
     TweenSystem tweens_;

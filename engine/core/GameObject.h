@@ -107,6 +107,7 @@ private:
     Scene* scene_ = nullptr;
     std::vector<std::unique_ptr<Component>> comps_;
     std::vector<Cloner> cloners_;
+    size_t engineIndex_ = 0;  // its place in the engine's list, kept by the engine
 };
 
 template <class T>

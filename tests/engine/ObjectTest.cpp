@@ -158,3 +158,43 @@ TEST_F(ObjectTest, TypeNameUsesDotsForNamespaces) {
     EXPECT_NE(c->TypeName().find("Counter"), std::string::npos);
     EXPECT_EQ(c->TypeName().find("::"), std::string::npos);
 }
+
+// Destroyed objects and components leave holes that are closed now and then; whatever survives
+// must keep its creation order and its components through many rounds of that.
+TEST_F(ObjectTest, ManyDestroysKeepTheSurvivorsInCreationOrder) {
+    std::vector<Counter*> all;
+    for (int i = 0; i < 300; ++i) {
+        GameObject* go = GameObject::Create("o" + std::to_string(i));
+        all.push_back(go->AddComponent<Counter>());
+        go->AddComponent<Probe>()->tag = "p" + std::to_string(i);
+    }
+    std::vector<Ref<Counter>> refs(all.begin(), all.end());
+    // Rounds of destruction: whole objects (i % 3 == 0), and the Probe only of others (i % 3 == 1).
+    for (int round = 0; round < 3; ++round) {
+        for (int i = round; i < 300; i += 3) {
+            if (i % 3 == 0) Destroy(all[size_t(i)]->gameObject());
+            else if (i % 3 == 1) Destroy(all[size_t(i)]->gameObject()->GetComponent<Probe>());
+        }
+        eng.Step();
+        GameObject::Create("late" + std::to_string(round))->AddComponent<Counter>();
+        eng.Step();
+    }
+    std::vector<std::string> names;
+    for (Counter* c : FindObjectsOfType<Counter>()) names.push_back(c->gameObject()->name);
+    ASSERT_EQ(names.size(), 200u + 3u);
+    for (size_t k = 0; k < 200; ++k) {
+        const int i = int(k / 2 * 3 + k % 2 + 1);
+        EXPECT_EQ(names[k], "o" + std::to_string(i));
+    }
+    EXPECT_EQ(names[200], "late0");
+    EXPECT_EQ(names[202], "late2");
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(bool(refs[size_t(i)]), i % 3 != 0);
+        if (i % 3 == 0) continue;
+        GameObject* go = refs[size_t(i)]->gameObject();
+        EXPECT_EQ(go->components().size(), i % 3 == 1 ? 1u : 2u);
+        EXPECT_EQ(GameObject::Find("o" + std::to_string(i)), go);
+        EXPECT_EQ(refs[size_t(i)]->updates, 6);
+    }
+}
