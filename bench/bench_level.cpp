@@ -1,6 +1,9 @@
 // The level scene's costs: one frame of a full level (250 items in the play area, at rest, awake
 // or shuffled, six in the bar with a triple merging, physics included), building the scene for the
 // largest authored level, and the memory a long headless run of that level holds.
+// The frame cases hold a steady scene: each merged triple and its combo stars are cleared before
+// the next is armed, so the figure does not depend on how long the case runs. One case lets them
+// pile up over a fixed count of frames, as an endless combo would.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -119,10 +122,24 @@ static void BM_LevelFrameFullPlayAreaWithMerge(benchmark::State& state) {
     for (const char* n : {"apple", "die", "gift"}) IntoBar(gm, first(n));
     engine::GameObject* tripleTemplate = LevelContent::Template("banana");
     if (!tripleTemplate) tripleTemplate = LevelContent::Template("egg");
+    const int mode = int(state.range(0));
+    const bool pileUp = mode == 3;
+    std::vector<engine::Ref<engine::GameObject>> merged;
     auto arm = [&] {
+        if (!pileUp) {
+            // What the last merge left: its three items (hidden) and its combo stars.
+            for (auto& r : merged)
+                if (r) engine::Destroy(r.raw());
+            merged.clear();
+            for (auto& star : gm.listStar)
+                if (star) engine::Destroy(star->gameObject());
+            gm.listStar.clear();
+            gm.comboCounter = 0;
+        }
         // A fresh triple of a kind not in the play area: the bar holds six and a merge starts.
         for (int k = 0; k < 3; ++k) {
             engine::GameObject* c = engine::Instantiate(tripleTemplate, {0, 2.5f, -6}, engine::Quaternion::identity());
+            merged.emplace_back(c);
             gm.tileBar.emplace_back(c);
             c->GetComponent<ItemId>()->isInTileBar = true;
             c->GetComponent<engine::Rigidbody>()->isKinematic = true;
@@ -131,7 +148,6 @@ static void BM_LevelFrameFullPlayAreaWithMerge(benchmark::State& state) {
     };
     // At rest the pile sleeps; picks wake the items around them for a few seconds.
     eng.StepSeconds(5.0);
-    const int mode = int(state.range(0));
     arm();
     int frame = 0, settledFrames = 0, settles = 0;
     bool asleep = true;
@@ -171,13 +187,16 @@ static void BM_LevelFrameFullPlayAreaWithMerge(benchmark::State& state) {
         state.counters["settledRounds"] = settles;
     }
     state.counters["playArea"] = double(gm.itemsInCurrentLevel.size());
+    state.counters["objects"] = double(eng.ObjectCount());
     state.counters["bar"] = double(gm.tileBar.size());
 }
 // Arg 0: the pile at rest. Arg 1: every item of the pile kept awake, as one pick leaves the whole
 // pile for a second or so. Arg 2: the shuffle's push as often as its wait allows, the pile
-// thrown up, landing and falling asleep again, timed over whole rounds.
+// thrown up, landing and falling asleep again, timed over whole rounds. Arg 3: at rest, with
+// every merged triple and combo star kept, over a fixed 3,000 frames (about 125 merges).
 BENCHMARK(BM_LevelFrameFullPlayAreaWithMerge)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LevelFrameFullPlayAreaWithMerge)->Arg(2)->Iterations(3 * SHUFFLE_ROUND)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LevelFrameFullPlayAreaWithMerge)->Arg(3)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 static void BM_BuildLevelSceneLargestAuthored(benchmark::State& state) {
     Prepare();
