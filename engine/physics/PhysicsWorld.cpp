@@ -440,6 +440,11 @@ struct PhysicsWorld::Impl {
         return Find(id);
     }
 
+    // A fixed or kinematic body that touches nothing can be placed without disturbing the world.
+    void Touched(const Body& b) {
+        if (b.Moving() || !b.touchesNothing) changed = true;
+    }
+
     // True when a step would change nothing: every moving body sleeps, no kinematic body can push
     // anything, and nothing was touched since the last step. Such steps are skipped outright, so a
     // pile at rest costs nothing however large it is.
@@ -618,6 +623,7 @@ struct PhysicsWorld::Impl {
     // Rebuilds the Bullet shape from the enabled shape records and re-enters the world, so that
     // filter groups and contact pairs start afresh.
     void Rebuild(Body& b) {
+        changed = true;
         WakeTouching(b);
         bool wasIn = b.inWorld;
         if (wasIn) RemoveFromWorld(b);
@@ -668,7 +674,7 @@ struct PhysicsWorld::Impl {
 
     void Teleport(Body& b, const btTransform& t) {
         Placed(b);
-        WakeTouching(b);
+        if (!b.touchesNothing) WakeTouching(b);
         b.rb->setWorldTransform(t);
         b.rb->setInterpolationWorldTransform(t);  // no made-up velocity from the jump
         if (b.inWorld) world.updateSingleAabb(b.rb.get());
@@ -734,7 +740,7 @@ int PhysicsWorld::Simulate(float dt) {
             pose.setRotation(m.from.getRotation().slerp(m.to.getRotation(), t));
             m.body->rb->setWorldTransform(pose);
         }
-        if (!moves.empty()) w.changed = true;
+        for (auto& m : moves) w.Touched(*m.body);
         if (!w.quiet || w.changed) {
             w.dispatcher.stepLength = w.fixedStep;
         w.world.stepSimulation(w.fixedStep, 0, w.fixedStep);
@@ -748,7 +754,6 @@ int PhysicsWorld::Simulate(float dt) {
 
 BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     Impl& w = *impl_;
-    w.changed = true;
     auto b = std::make_unique<Impl::Body>();
     b->id = w.nextId++;
     b->type = desc.type;
@@ -779,6 +784,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     b->rb->setUserIndex2(b->layer);
     w.ApplyMass(*b);
     w.AddToWorld(*b);
+    w.Touched(*b);
 
     BodyId id = b->id;
     w.bodies.emplace(id, std::move(b));
@@ -786,9 +792,10 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
 }
 
 void PhysicsWorld::DestroyBody(BodyId id) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b) return;
-    impl_->WakeTouching(*b);
+    impl_->Touched(*b);
+    if (!b->touchesNothing) impl_->WakeTouching(*b);
     if (b->inWorld) impl_->RemoveFromWorld(*b);
     impl_->bodies.erase(id);
 }
@@ -797,8 +804,9 @@ bool PhysicsWorld::HasBody(BodyId id) const { return impl_->Find(id) != nullptr;
 std::size_t PhysicsWorld::BodyCount() const { return impl_->bodies.size(); }
 
 void PhysicsWorld::SetInWorld(BodyId id, bool in) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b || b->inWorld == in) return;
+    impl_->changed = true;
     if (in) {
         b->rb->setLinearVelocity(btVector3(0, 0, 0));
         b->rb->setAngularVelocity(btVector3(0, 0, 0));
@@ -818,7 +826,7 @@ bool PhysicsWorld::IsInWorld(BodyId id) const {
 }
 
 int PhysicsWorld::AddShape(BodyId id, const ShapeDesc& shape, bool enabled) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b) return -1;
     std::string why = CheckShape(shape, b->Dynamic());
     if (!why.empty()) {
@@ -832,7 +840,7 @@ int PhysicsWorld::AddShape(BodyId id, const ShapeDesc& shape, bool enabled) {
 }
 
 void PhysicsWorld::RemoveShape(BodyId id, int shape) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b) return;
     auto it = std::find_if(b->shapes.begin(), b->shapes.end(), [&](const auto& r) { return r.id == shape; });
     if (it == b->shapes.end()) return;
@@ -842,11 +850,12 @@ void PhysicsWorld::RemoveShape(BodyId id, int shape) {
 }
 
 void PhysicsWorld::SetShapeEnabled(BodyId id, int shape, bool on) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b) return;
     for (auto& r : b->shapes) {
         if (r.id == shape && r.enabled != on) {
             r.enabled = on;
+            impl_->changed = true;
             impl_->Rebuild(*b);
             return;
         }
@@ -867,15 +876,17 @@ int PhysicsWorld::ShapeCount(BodyId id) const {
 }
 
 void PhysicsWorld::SetTransform(BodyId id, Vector3 position, Quaternion rotation) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b || !Finite(position) || !Finite(rotation)) return;
+    impl_->Touched(*b);
     b->moving = false;
     impl_->Teleport(*b, btTransform(ToBt(rotation), ToBt(position)));
 }
 
 void PhysicsWorld::MoveKinematic(BodyId id, Vector3 position, Quaternion rotation) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b || !Finite(position) || !Finite(rotation)) return;
+    impl_->Touched(*b);
     btTransform to(ToBt(rotation), ToBt(position));
     if (!b->Dynamic() || !b->kinematic) {
         // A moving body has no path to follow; a static one should not move at all, but if asked
@@ -899,8 +910,9 @@ Quaternion PhysicsWorld::Rotation(BodyId id) const {
 }
 
 void PhysicsWorld::SetScale(BodyId id, Vector3 scale) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b || !Finite(scale) || b->scale == scale) return;
+    impl_->changed = true;
     b->scale = scale;
     if (!b->shapes.empty()) impl_->Rebuild(*b);
 }
@@ -923,8 +935,9 @@ float PhysicsWorld::Mass(BodyId id) const {
 }
 
 void PhysicsWorld::SetKinematic(BodyId id, bool kinematic) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b || !b->Dynamic() || b->kinematic == kinematic) return;
+    impl_->changed = true;
     b->kinematic = kinematic;
     b->moving = false;
     // Both ways the body starts from rest, and it re-enters the world to change its filter group.
@@ -944,8 +957,9 @@ bool PhysicsWorld::IsDynamic(BodyId id) const {
 }
 
 void PhysicsWorld::SetUseGravity(BodyId id, bool on) {
-    Impl::Body* b = impl_->Edit(id);
+    Impl::Body* b = impl_->Find(id);
     if (!b || b->useGravity == on) return;
+    impl_->changed = true;
     b->useGravity = on;
     impl_->ApplyMass(*b);
     b->rb->activate(false);
