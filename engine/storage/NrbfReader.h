@@ -60,6 +60,11 @@ public:
     std::string String();
 
     size_t Offset() const { return pos; }
+    // Steps over bytes the caller has checked itself.
+    void Skip(size_t n) {
+        Need(n);
+        pos += n;
+    }
     size_t Remaining() const { return data.size() - pos; }
     void ExpectEnd() const;
     [[noreturn]] void Fail(const std::string& what) const { throw NrbfError(what, pos); }

@@ -28,6 +28,9 @@ public:
     void Int32(int32_t value);
     void Int64(int64_t value);
     void String(std::string_view text);
+    // Bytes written elsewhere (a part of the stream that never changes, made once).
+    void Raw(std::span<const uint8_t> part) { bytes.insert(bytes.end(), part.begin(), part.end()); }
+    void Reserve(size_t n) { bytes.reserve(n); }
 
     const std::vector<uint8_t>& Bytes() const { return bytes; }
     std::vector<uint8_t> Take() { return std::move(bytes); }

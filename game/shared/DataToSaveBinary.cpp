@@ -1,5 +1,6 @@
 #include "game/shared/DataToSaveBinary.h"
 
+#include <cstring>
 #include <string>
 
 #include "engine/storage/NrbfReader.h"
@@ -66,13 +67,27 @@ void CheckClass(engine::NrbfReader& in, const engine::NrbfClass& cls, int32_t ro
     }
 }
 
+// Header, library and class records: the same bytes in every record this game writes, and in
+// every one .NET writes for it.
+const std::vector<uint8_t>& Prologue() {
+    static const std::vector<uint8_t> bytes = [] {
+        engine::NrbfWriter out;
+        out.Header(DataToSaveBinary::ROOT_ID);
+        out.Library(DataToSaveBinary::LIBRARY_ID, DataToSaveBinary::LIBRARY_NAME);
+        out.ClassWithMembersAndTypes(RecordClass());
+        return out.Take();
+    }();
+    return bytes;
+}
+
 }  // namespace
 
 std::vector<uint8_t> DataToSaveBinary::Write(const DataToSave& r) {
     engine::NrbfWriter out;
-    out.Header(ROOT_ID);
-    out.Library(LIBRARY_ID, LIBRARY_NAME);
-    out.ClassWithMembersAndTypes(RecordClass());
+    const auto& prologue = Prologue();
+    const size_t rooms = r.roomObjectsUnlocked ? r.roomObjectsUnlocked->size() : 0;
+    out.Reserve(prologue.size() + 64 + 4 * rooms);
+    out.Raw(prologue);
     out.Int32(r.actualLevel);
     out.Int32(r.goldCoins);
     out.Int32(r.totalStars);
@@ -97,12 +112,22 @@ DataToSaveReadResult DataToSaveBinary::Read(std::span<const uint8_t> bytes) {
     DataToSaveReadResult result;
     try {
         engine::NrbfReader in(bytes);
-        engine::NrbfHeader header = in.Header();
-        if (header.headerId != -1) in.Fail("header id " + std::to_string(header.headerId) + " is not -1");
-        engine::NrbfLibrary library = in.Library();
-        if (library.libraryId == header.rootId)
-            in.Fail("library id " + std::to_string(library.libraryId) + " is also the root id");
-        CheckClass(in, in.ClassWithMembersAndTypes(), header.rootId, library.libraryId);
+        engine::NrbfHeader header;
+        engine::NrbfLibrary library;
+        const auto& prologue = Prologue();
+        if (bytes.size() >= prologue.size() && std::memcmp(bytes.data(), prologue.data(), prologue.size()) == 0) {
+            // Byte for byte what Write puts first: nothing in it to check.
+            in.Skip(prologue.size());
+            header.rootId = ROOT_ID;
+            library.libraryId = LIBRARY_ID;
+        } else {
+            header = in.Header();
+            if (header.headerId != -1) in.Fail("header id " + std::to_string(header.headerId) + " is not -1");
+            library = in.Library();
+            if (library.libraryId == header.rootId)
+                in.Fail("library id " + std::to_string(library.libraryId) + " is also the root id");
+            CheckClass(in, in.ClassWithMembersAndTypes(), header.rootId, library.libraryId);
+        }
 
         DataToSave r;
         r.actualLevel = in.Int32();

@@ -71,6 +71,20 @@ TEST(DataToSaveJson, ReadsByNameKeepsDefaultsAndIgnoresStrangers) {
     EXPECT_EQ(*read.record, expected);
 }
 
+// Duplicate keys (the last one counts), escaped keys, odd spacing and strangers of every kind.
+TEST(DataToSaveJson, ReadsUnusualButValidTexts) {
+    auto read = DataToSaveJson::Read(
+        "{ \"goldCoins\" : 5 ,\"goldCoins\":-0,\t\"\\u0061ctualLevel\":12,\"note\":\"a\\\"b\",\"n\":null,"
+        "\"big\":123456789012345678901234,\"f\":false,\"roomObjectsUnlocked\":[ 3 , -4 ],\"totalStars\":2147483647}");
+    ASSERT_TRUE(read) << read.error;
+    DataToSave expected;
+    expected.goldCoins = 0;
+    expected.actualLevel = 12;
+    expected.totalStars = 2147483647;
+    expected.roomObjectsUnlocked = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{3, -4});
+    EXPECT_EQ(*read.record, expected);
+}
+
 TEST(DataToSaveJson, MalformedTextGivesNoRecord) {
     struct Case {
         const char* text;
@@ -92,6 +106,12 @@ TEST(DataToSaveJson, MalformedTextGivesNoRecord) {
         {"{\"roomObjectsUnlocked\":5}", "roomObjectsUnlocked is not an array"},
         {"{\"roomObjectsUnlocked\":[0,0,\"1\"]}", "roomObjectsUnlocked element is not an integer"},
         {"{\"boosterIman\":null}", "boosterIman is not an integer"},
+        {"{\"goldCoins\":01}", "not valid JSON"},
+        {"{\"goldCoins\":-}", "not valid JSON"},
+        {"{\"goldCoins\":1e2}", "goldCoins is not an integer"},
+        {"{\"goldCoins\":1,}", "not valid JSON"},
+        {"{\"goldCoins\" 1}", "not valid JSON"},
+        {"{\"roomObjectsUnlocked\":[1,]}", "not valid JSON"},
     };
     for (const Case& c : cases) {
         auto read = DataToSaveJson::Read(c.text);
