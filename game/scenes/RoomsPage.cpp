@@ -50,7 +50,7 @@ Loaded& loaded() {
 }
 
 // The list: two columns of cards, a title under each.
-constexpr float COLUMN_X = 262;
+constexpr float COLUMN_X = 250;
 constexpr float TITLE_HEIGHT = 64;
 constexpr float ROW_GAP = 44;
 constexpr float LIST_MARGIN = 40;
