@@ -44,7 +44,7 @@ int RoomsController::CurrentRoom() const {
     return record ? std::max(record->roomNumber, 1) : 1;
 }
 
-bool RoomsController::AllRoomsFinished() const { return CurrentRoom() > int(myRooms.size()); }
+bool RoomsController::AllRoomsFinished() const { return !myRooms.empty() && CurrentRoom() > int(myRooms.size()); }
 
 bool RoomsController::IsCurrentRoomButton(const RoomButton* button) const {
     const int current = CurrentRoom();
@@ -99,7 +99,7 @@ void RoomsController::SetRooms() {
         else if (room->roomUnlocked)
             room->BlockRoom();
     }
-    SetActive(closingCard, current > count && !activeRoom);
+    SetActive(closingCard, AllRoomsFinished() && !activeRoom);
 }
 
 void RoomsController::RoomClicked(Room* room) {

@@ -35,8 +35,8 @@ struct RoomsPageRefs {
     TutorialsManager* tutorials = nullptr;
 };
 
-// Reads the rooms once per process; "" when they are good, else every problem. Without good rooms
-// the page shows only its unlock panel and a log line says why.
+// Reads the rooms once per process; "" when they are good, else every problem (also logged).
+// Without good rooms the page keeps its header and an empty list.
 std::string LoadRoomsContent();
 const RoomsData& RoomsContent();
 void ResetRoomsContent();

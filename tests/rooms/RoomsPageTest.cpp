@@ -310,3 +310,19 @@ TEST_F(RoomsTest, ASidewaysDragOverTheListTurnsThePage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoomsTest, ABrokenRoomsFileLeavesAnEmptyPageAndSaysWhy) {
+    std::ofstream(dir / "content" / "rooms.json") << R"({"rooms": [)";
+    ResetRoomsContent();
+    Open(25, 1);
+    EXPECT_TRUE(rooms->myRooms.empty());
+    EXPECT_FALSE(rooms->closingCard->activeSelf());
+    EXPECT_FALSE(rooms->UnlockPanel->activeSelf());
+    bool said = false;
+    for (const auto& line : logs) said = said || line.find("[Rooms] the rooms did not load") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
+}  // namespace
