@@ -7,6 +7,7 @@
 
 #ifdef TRINKET_HAS_RENDER
 #include "engine/platform/WindowLoop.h"
+#include "game/scenes/SoundTable.h"
 #endif
 
 namespace app {
@@ -46,6 +47,8 @@ int RunWindow(const Args& args) {
         }
     }
     if (!loop.Open(o)) return ExitWithError("cannot open a window (no display?); try --headless", 1);
+    // Sounds are made behind the first frames rather than before them.
+    VornBase::PrepareGameSoundsAhead();
     return RunGameInWindow(loop, options);
 #endif
 }

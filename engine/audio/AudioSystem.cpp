@@ -22,6 +22,7 @@ void AudioSystem::Add(AudioSource* s) {
 }
 
 Mixer::Clip AudioSystem::OutputSamples(const AudioClipPtr& clip) {
+    clip->Prepare();
     if (clip->sampleRate == OUTPUT_RATE && clip->channels == 1)
         return Mixer::Clip(clip, &clip->samples);  // shares the clip's own samples
     auto it = converted_.find(clip.get());

@@ -47,6 +47,11 @@ std::vector<float> SoundBank::Make(std::string_view id) {
     return e && e->recipe ? e->recipe() : std::vector<float>{};
 }
 
+SoundBank::Recipe SoundBank::RecipeOf(std::string_view id) {
+    const Entry* e = Find(id);
+    return e ? e->recipe : Recipe{};
+}
+
 const std::vector<std::string>& SoundBank::Ids() { return B().ids; }
 
 bool SoundBank::IsMusic(std::string_view id) {

@@ -18,6 +18,8 @@ public:
     static bool Has(std::string_view id);
     // The samples for an id; empty when the id is not registered.
     static std::vector<float> Make(std::string_view id);
+    // The recipe itself, to run later or elsewhere; empty when the id is not registered.
+    static Recipe RecipeOf(std::string_view id);
     // Registered ids, in registration order.
     static const std::vector<std::string>& Ids();
     static bool IsMusic(std::string_view id);

@@ -67,7 +67,7 @@ void BuildLoadingScene() {
     auto* console = Label("Console", canvas->transform(), {0, -800}, {1000, 240}, "", 22, engine::Color{1, 1, 1, 0.35f});
     console->gameObject()->AddComponent<TempConsoleScript>();
 
-    // The sounds are made here, behind the loading screen, rather than when the first scene opens.
+    // The sound table is set up here; each clip's samples are made when it first plays.
     GameSoundInfos();
 }
 

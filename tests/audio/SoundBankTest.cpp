@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/Synth.h"
 
 using namespace engine;
@@ -48,4 +52,24 @@ TEST(Synth, WrappedNotesCarryOverAndFinishNormalises) {
     EXPECT_NEAR(peak, 0.6f, 1e-4f);
     EXPECT_EQ(s.front(), 0.0f);
     EXPECT_EQ(s.back(), 0.0f);
+}
+
+// A clip made later runs its recipe once, on the first thread that asks, and every other reader
+// waits for it.
+TEST(AudioClip, MadeLaterRunsItsRecipeOnceForAllThreads) {
+    std::atomic<int> runs{0};
+    auto clip = AudioClip::MakeLater("beep", [&runs] {
+        ++runs;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::vector<float>(22050, 0.5f);
+    });
+    EXPECT_EQ(runs.load(), 0);
+    std::vector<std::thread> readers;
+    std::vector<float> lengths(4);
+    for (size_t i = 0; i < lengths.size(); ++i) readers.emplace_back([&, i] { lengths[i] = clip->length(); });
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(runs.load(), 1);
+    for (float l : lengths) EXPECT_FLOAT_EQ(l, 0.5f);
+    EXPECT_EQ(clip->samples.size(), 22050u);
+    EXPECT_FLOAT_EQ(AudioClip::MakeLater("silent", nullptr)->length(), 0.0f);
 }
