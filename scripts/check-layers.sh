@@ -15,7 +15,7 @@
 set -euo pipefail
 
 # Loops between game/ folders fail the check when this is 1; with 0 they are only reported.
-GAME_LOOPS_FAIL=0
+GAME_LOOPS_FAIL=1
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 while [ $# -gt 0 ]; do

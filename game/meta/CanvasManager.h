@@ -10,6 +10,7 @@
 #include "engine/core/Routine.h"
 #include "engine/particles/UIParticleEffect.h"
 #include "engine/ui/UI.h"
+#include "game/persistence/RecordDisplay.h"
 #include "game/shared/Singleton.h"
 
 namespace VornBase {
@@ -19,7 +20,7 @@ class ChestsManager;
 class RoomsController;
 class TutorialsManager;
 
-class CanvasManager : public Singleton<CanvasManager> {
+class CanvasManager : public Singleton<CanvasManager>, public RecordDisplay {
 public:
     engine::Ref<engine::Text> coinsCounterText;
     engine::Ref<engine::Text> actualLevelText;
@@ -57,7 +58,7 @@ public:
 
     void Start() override;
 
-    void SetTopBarInfo();
+    void SetTopBarInfo() override;
     void SetRooms();
     void InitChestsStuff();
     void ChestsStuffFinished(bool roomsChest);

@@ -1,11 +1,12 @@
 #include "game/persistence/Vorn_CloudSaving.h"
 
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/services/Services.h"
-#include "game/meta/CanvasManager.h"
 #include "game/persistence/LoadingSceneFunctions.h"
 #include "game/persistence/LocalSaveManager.h"
+#include "game/persistence/RecordDisplay.h"
 #include "game/persistence/Vorn_NetworkServices.h"
 #include "game/shared/DataToSaveJson.h"
 
@@ -142,7 +143,7 @@ void Vorn_CloudSaving::CompareCloudAndLocalCopy() {
         SaveCloudData(cloudDataKey, save->dadesLocals);
     }
     ScheduleHandOver(HANDOVER_SYNCED);
-    if (auto* menu = engine::FindObjectOfType<CanvasManager>()) menu->SetTopBarInfo();
+    if (auto* menu = engine::FindObjectOfType<RecordDisplay>()) menu->SetTopBarInfo();
 }
 
 void Vorn_CloudSaving::SaveCloudData() {
