@@ -12,7 +12,17 @@ using engine::GameObject;
 
 namespace {
 
-bool Pressable(const Button* b) { return b->gameObject()->activeInHierarchy() && b->IsInteractable(); }
+// On a page of the main menu's strip that is not in view, a button is out of a finger's reach.
+bool OnScreen(const Button* b) {
+    auto* rt = b->gameObject()->GetComponent<engine::RectTransform>();
+    auto* canvas = rt ? rt->canvas() : nullptr;
+    if (!canvas) return true;
+    const engine::Rect r = rt->WorldRect();
+    const engine::Vector2 size = canvas->CanvasSize();
+    return r.x + r.width > 0.5f && r.x < size.x - 0.5f && r.y + r.height > 0.5f && r.y < size.y - 0.5f;
+}
+
+bool Pressable(const Button* b) { return b->gameObject()->activeInHierarchy() && b->IsInteractable() && OnScreen(b); }
 
 bool EndsWithSegments(const std::string& path, const std::string& tail) {
     if (path == tail) return true;
@@ -79,7 +89,8 @@ ButtonFinder::Result ButtonFinder::Find(const std::string& nameOrPath) {
     // None can be pressed: say why for the first one.
     Button* b = matches[0];
     if (!b->gameObject()->activeInHierarchy()) return {nullptr, "button '" + nameOrPath + "' is not active"};
-    return {nullptr, "button '" + nameOrPath + "' is not interactable"};
+    if (!b->IsInteractable()) return {nullptr, "button '" + nameOrPath + "' is not interactable"};
+    return {nullptr, "button '" + nameOrPath + "' is off the screen"};
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/driver/Driver.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -106,6 +107,7 @@ Json Driver::Handle(const Json& c) {
         else if (cmd == "wait") answer = Wait(c);
         else if (cmd == "tap") answer = Tap(c);
         else if (cmd == "press") answer = Press(c);
+        else if (cmd == "drag") answer = Drag(c);
         else if (cmd == "load") answer = Load(c);
         else if (cmd == "clock") answer = Clock(c);
         else if (cmd == "state") return State();
@@ -114,7 +116,7 @@ Json Driver::Handle(const Json& c) {
             quit_ = true;
             return Ok();
         } else {
-            return Fail("unknown command \"" + cmd + "\" (frames, wait, tap, press, load, clock, state, quit)");
+            return Fail("unknown command \"" + cmd + "\" (frames, wait, tap, drag, press, load, clock, state, quit)");
         }
     } catch (const std::exception& e) {
         answer = Fail(std::string("the command failed: ") + e.what());
@@ -263,6 +265,40 @@ Json Driver::Press(const Json& c) {
     return a;
 }
 
+Json Driver::Drag(const Json& c) {
+    Field x0 = Need(c, "x0", "number"), y0 = Need(c, "y0", "number");
+    Field x1 = Need(c, "x1", "number"), y1 = Need(c, "y1", "number");
+    for (const Field* f : {&x0, &y0, &x1, &y1})
+        if (!f->value) return Fail(f->error);
+    double seconds = 0.25;
+    if (c.contains("seconds")) {
+        Field s = Need(c, "seconds", "number");
+        if (!s.value) return Fail(s.error);
+        seconds = s.value->get<double>();
+        if (seconds < 0 || seconds > 60) return Fail("\"seconds\" must be from 0 to 60");
+    }
+    const Vector2 from{x0.value->get<float>(), y0.value->get<float>()};
+    const Vector2 to{x1.value->get<float>(), y1.value->get<float>()};
+    auto& in = game_.engine().input();
+    GameObject* ui = in.uiRaycaster ? in.uiRaycaster(from) : nullptr;
+    // A finger down, moved along the line a little every frame, and lifted at the end.
+    in.QueuePointer(engine::PointerPhase::Down, from);
+    Step();
+    const int frames = std::max(1, int(std::lround(seconds / double(engine::Time::deltaTime > 0 ? engine::Time::deltaTime : 1.0f / 60))));
+    for (int i = 1; i <= frames; ++i) {
+        const float t = float(i) / float(frames);
+        in.QueuePointer(engine::PointerPhase::Move, from + (to - from) * t);
+        Step();
+    }
+    in.QueuePointer(engine::PointerPhase::Up, to);
+    Step();
+    Json a = Ok();
+    a["object"] = ui ? Json(ButtonFinder::PathOf(ui)) : Json(nullptr);
+    a["frames"] = frames + 2;
+    a["frame"] = engine::Time::frameCount;
+    return a;
+}
+
 Json Driver::Load(const Json& c) {
     Field f = Need(c, "scene", "text");
     if (!f.value) return Fail(f.error);
@@ -300,6 +336,7 @@ Json Driver::State() {
     s["popups"] = GameProbe::Popups();
     s["bridge"] = GameProbe::Bridge();
     s["lives"] = GameProbe::Lives();
+    s["menu"] = GameProbe::Menu();
     s["cloud"] = CloudState();
     if (Json rooms = GameProbe::Rooms(); !rooms.is_null()) {
         Json& menu = s["menu"];

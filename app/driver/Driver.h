@@ -48,6 +48,7 @@ private:
     Json TapItem(const Json& c);
     Json TapPoint(const Json& c);
     Json Press(const Json& c);
+    Json Drag(const Json& c);
     Json Load(const Json& c);
     Json Clock(const Json& c);
     Json State();

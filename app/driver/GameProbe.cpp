@@ -8,7 +8,12 @@
 #include "game/levelplay/GameManager.h"
 #include "game/levelplay/ItemId.h"
 #include "game/levelplay/Timer.h"
+#include "engine/services/Localization.h"
 #include "game/meta/BridgeManager.h"
+#include "game/meta/CanvasManager.h"
+#include "game/meta/ChestsManager.h"
+#include "game/meta/DailyRewardsManager.h"
+#include "game/meta/PageSwiper.h"
 #include "game/meta/HeartsManager.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/DataToSaveJson.h"
@@ -120,6 +125,68 @@ json GameProbe::Lives() {
                 {"horaProximCor", hearts->horaProximCor},
                 {"currentLivesTemp", hearts->currentLivesTemp},
                 {"horaProximCorTemp", hearts->horaProximCorTemp}};
+}
+
+namespace {
+json TextOf(const engine::Ref<engine::Text>& t) { return t ? json(t->text) : json(nullptr); }
+bool Shown(const engine::GameObject* go) { return go && go->activeInHierarchy(); }
+}  // namespace
+
+json GameProbe::Menu() {
+    auto* menu = engine::FindObjectOfType<VornBase::CanvasManager>();
+    if (!menu) return nullptr;
+    auto* chests = menu->chestsMng.get();
+    auto* daily = engine::FindObjectOfType<VornBase::DailyRewardsManager>();
+    auto* swiper = engine::FindObjectOfType<VornBase::PageSwiper>(true);
+    auto* play = menu->playButton.get();
+    const bool more = Shown(menu->moreText.get());
+    json rewards = json::array();
+    const bool windowOpen = Shown(menu->chestPanel.get());
+    if (windowOpen && chests) {
+        const VornBase::ChestsLoot& row = chests->LastRewards();
+        const std::pair<int, VornBase::lootType> loot[3] = {
+            {row.loot1_qty, row.loot1_type}, {row.loot2_qty, row.loot2_type}, {row.loot3_qty, row.loot3_type}};
+        for (int i = 0; i < row.items_qty && i < 3; ++i)
+            rewards.push_back(json{{"type", VornBase::LootTypeName(loot[i].second)}, {"qty", loot[i].first}});
+    }
+    json gift = nullptr;
+    if (daily)
+        gift = json{{"shown", daily->dailyRewardButton && Shown(daily->dailyRewardButton->gameObject())},
+                    {"available", daily->premiDisponible},
+                    {"countdown", daily->premiDisponible ? json(nullptr) : TextOf(daily->timeForNextRewardText)},
+                    {"lastReward", daily->lootQty > 0 ? json{{"type", VornBase::LootTypeName(daily->lootDaily)},
+                                                             {"qty", daily->lootQty}}
+                                                      : json(nullptr)},
+                    {"rewardShown", Shown(daily->rewardPopup.get())}};
+    return json{
+        {"topBar",
+         {{"lives", TextOf(menu->heartLivesNum)},
+          {"livesCountdown", TextOf(menu->timeForNextHeartText)},
+          {"coins", TextOf(menu->coinsCounterText)},
+          {"level", TextOf(menu->actualLevelText)},
+          {"hammers", TextOf(menu->hammersCounterText)},
+          {"hammersShown", Shown(menu->hammersGroup.get())}}},
+        {"playButton",
+         {{"interactable", play && play->IsInteractable()},
+          {"label", more ? "moreText" : "playText"},
+          {"text", more ? (menu->moreText ? json(menu->moreText->GetComponent<engine::Text>()->text) : json(nullptr))
+                        : (menu->playText ? json(menu->playText->GetComponent<engine::Text>()->text) : json(nullptr))}}},
+        {"chests",
+         {{"stars", chests ? TextOf(chests->starsChestNum) : json(nullptr)},
+          {"starsTotal", chests ? TextOf(chests->starsChestTotal) : json(nullptr)},
+          {"level", chests ? TextOf(chests->levelChestNum) : json(nullptr)},
+          {"levelTotal", chests ? TextOf(chests->levelChestTotal) : json(nullptr)},
+          {"sequenceRunning", chests && chests->SequenceRunning()}}},
+        {"chestWindow",
+         {{"open", windowOpen},
+          {"kind", windowOpen && chests ? json(chests->OpenChestKind()) : json(nullptr)},
+          {"rewards", rewards}}},
+        {"gift", gift},
+        {"localeIndex", engine::Localization::IsInitialized() ? engine::Localization::SelectedIndex() : 0},
+        {"locale", engine::Localization::IsInitialized() ? engine::Localization::SelectedCode() : "en"},
+        {"currentPage", swiper ? swiper->currentPage : 3},
+        {"isMoving", swiper && swiper->isMoving},
+        {"inputBlocked", Shown(menu->blockInputPanel.get())}};
 }
 
 std::vector<engine::GameObject*> GameProbe::PlayAreaItems() {

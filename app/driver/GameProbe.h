@@ -33,6 +33,8 @@ public:
     static Json MenuTutorial();
     // The rooms tutorial's buttons a player can press now, by path.
     static Json MenuTutorialButtons();
+    // The main menu as a player sees it; null outside the main scene.
+    static Json Menu();
 
     static bool LevelLoaded();
     // The items lying in the play area, in the level's own order (none outside a level).

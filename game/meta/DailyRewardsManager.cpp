@@ -61,7 +61,10 @@ void DailyRewardsManager::Start() {
 
 void DailyRewardsManager::Update() {
     if (premiDisponible) return;
-    if (timeForNextRewardText) timeForNextRewardText->text = FormatSpan(horaProximaReclamacio - Now());
+    // The clock counts whole seconds: the second under way is shown as gone, so a fresh claim
+    // reads 23:59:59 rather than a day's 00:00:00.
+    const int64_t left = horaProximaReclamacio - Now();
+    if (timeForNextRewardText) timeForNextRewardText->text = FormatSpan(left > 0 ? left - 1 : left);
     CheckForRewardAvailable();
 }
 

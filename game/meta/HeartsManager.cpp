@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/services/Analytics.h"
+#include "engine/services/Localization.h"
 #include "engine/storage/Prefs.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/GameMaster.h"
@@ -40,7 +41,13 @@ std::string HeartsManager::FormatSpan(int64_t seconds) {
 }
 
 void HeartsManager::Update() {
-    if (currentLives >= maxLives || !timeForNextHeartText) return;
+    if (!timeForNextHeartText) return;
+    if (currentLives >= maxLives) {
+        // Follows a change of language.
+        if (timeForNextHeartText->text != engine::Localization::Get(FULL_KEY))
+            timeForNextHeartText->text = engine::Localization::Get(FULL_KEY);
+        return;
+    }
     const int64_t now = WallClock::Now();
     timeForNextHeartText->text = FormatSpan(now - horaProximCor);
     if (now > horaProximCor) {
@@ -109,7 +116,7 @@ void HeartsManager::SaveLivesTime() {
 }
 
 void HeartsManager::LivesToFull() {
-    if (timeForNextHeartText) timeForNextHeartText->text = "FULL";
+    if (timeForNextHeartText) timeForNextHeartText->text = engine::Localization::Get(FULL_KEY);
     if (PlayerPrefs::HasKey(currentLivesStr)) PlayerPrefs::DeleteKey(currentLivesStr);
     if (PlayerPrefs::HasKey(horaGuardadaUltimCorPerdut)) PlayerPrefs::DeleteKey(horaGuardadaUltimCorPerdut);
     ShowLives();

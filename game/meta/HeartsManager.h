@@ -35,6 +35,8 @@ public:
 
     // A moment long past: with no stored time, the first regeneration period starts at once.
     static constexpr int64_t LONG_AGO = 1200000000;
+    // The countdown's text while the lives are full.
+    static constexpr const char* FULL_KEY = "lives_full";
 
     void Awake() override;
     void Update() override;

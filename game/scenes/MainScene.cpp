@@ -9,6 +9,7 @@
 #include "game/meta/ChestsManager.h"
 #include "game/meta/DailyRewardsManager.h"
 #include "game/meta/LocaleSelector.h"
+#include "game/meta/MenuIcons.h"
 #include "game/meta/LoadLootInfo.h"
 #include "game/meta/PageSwiper.h"
 #include "game/scenes/FlowUi.h"
@@ -63,7 +64,7 @@ GameObject* Counter(const std::string& name, Transform* bar, float x, const std:
 
 // A small round "+" beside a counter.
 GameObject* PlusButton(const std::string& name, Transform* group, std::function<void()> onClick) {
-    auto* b = MakeButton(name, group, {120, -30}, {64, 64}, "+", GREEN, std::move(onClick));
+    auto* b = MakeButton(name, group, {104, 0}, {62, 62}, "+", GREEN, std::move(onClick));
     b->GetComponent<engine::Image>()->cornerRadius = 32;
     return b->gameObject();
 }
@@ -82,7 +83,7 @@ void BuildTopBar(MainMenuParts& parts) {
     parts.livesGroup = Counter("Lives", top->transform(), -315, "icon:life", number);
     menu->heartLivesNum = number;
     menu->timeForNextHeartText =
-        Label("TimeForNextHeart", parts.livesGroup->transform(), {30, -74}, {220, 48}, "", 38, INK, true);
+        Label("TimeForNextHeart", parts.livesGroup->transform(), {0, -76}, {220, 48}, "", 38, INK, true);
     parts.plusHeartButton = PlusButton("PlusLivesButton", parts.livesGroup->transform(), [] {
         if (auto* popups = PopupManager::Instance()) popups->Show("outoflives");
     });
@@ -121,10 +122,10 @@ void BuildTabBar(MainMenuParts& parts) {
         const char* icon;
     };
     const Tab tabs[5] = {{"ShopTab", "tab_shop", "icon:coin"},
-                         {"RoomsTab", "tab_rooms", "icon:hammer"},
+                         {"RoomsTab", "tab_rooms", "icon:chest_closed_brown"},
                          {"HomeTab", "tab_home", "icon:star"},
-                         {"ProgressTab", "tab_progress", "icon:chest"},
-                         {"SettingsTab", "tab_settings", "icon:bell"}};
+                         {"ProgressTab", "tab_progress", "icon:gem"},
+                         {"SettingsTab", "tab_settings", "icon:gear"}};
     engine::Ref<GameObject>* slots[5] = {&swiper->button1, &swiper->button2, &swiper->button3, &swiper->button4,
                                          &swiper->button5};
     engine::Ref<PageSwiper> s(swiper);
@@ -182,13 +183,14 @@ void BuildMainScene() {
     // Made by the loading scene; here too for a menu opened on its own.
     KeepForTheRun<LoadLootInfo>("LoadLootInfo");
     KeepForTheRun<LocaleSelector>("LocaleSelector");
+    MenuIcons::Register();
 
     MainMenuParts parts;
     GameObject* canvas = OverlayCanvas("Canvas", 0);
     parts.canvas = canvas->transform();
     GameObject* background = FullScreen("Background", parts.canvas, Color{0.55f, 0.78f, 0.95f, 1}, false);
     // A lighter glow behind the middle of the screen.
-    Panel("Glow", background->transform(), {0, 120}, {1400, 1400}, Color{1, 1, 1, 0.18f}, 700)
+    Panel("Glow", background->transform(), {0, 330}, {900, 900}, Color{1, 1, 1, 0.12f}, 450)
         ->GetComponent<engine::Image>()
         ->raycastTarget = false;
 

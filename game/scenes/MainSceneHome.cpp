@@ -51,10 +51,8 @@ engine::Button* ChestButton(const std::string& name, Transform* parent, Vector2 
     Icon("Icon", b->transform(), {0, 10}, {200, 200}, sprite);
     GameObject* pill = Panel("Counter", b->transform(), {0, -135}, {200, 70}, Color{0.12f, 0.10f, 0.24f, 0.7f}, 35);
     pill->GetComponent<engine::Image>()->raycastTarget = false;
-    counter = Label("Num", pill->transform(), {-30, 0}, {100, 64}, "0", 46, Color::white(), true);
-    counter->alignment = engine::TextAnchor::MiddleRight;
-    total = Label("Total", pill->transform(), {45, 0}, {100, 64}, "/0", 40, Color{1, 1, 1, 0.75f}, true);
-    total->alignment = engine::TextAnchor::MiddleLeft;
+    counter = Label("Num", pill->transform(), {-42, 0}, {84, 64}, "0", 46, Color::white(), true);
+    total = Label("Total", pill->transform(), {40, 0}, {90, 64}, "/0", 38, Color{1, 1, 1, 0.75f}, true);
     return b;
 }
 
@@ -86,7 +84,7 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     // The level badge.
     GameObject* sphere = Panel("LevelSphere", page, {0, 330}, {400, 400}, Color{0.42f, 0.26f, 0.70f, 1}, 200);
     sphere->GetComponent<engine::Image>()->raycastTarget = false;
-    Panel("Shine", sphere->transform(), {-60, 70}, {150, 110}, Color{1, 1, 1, 0.18f}, 55)
+    Panel("Rim", sphere->transform(), {0, 0}, {440, 440}, Color{1, 1, 1, 0.16f}, 220)
         ->GetComponent<engine::Image>()
         ->raycastTarget = false;
     LocLabel("LevelCaption", sphere->transform(), {0, 95}, {360, 80}, "level_caption", 58, Color::white(), true);

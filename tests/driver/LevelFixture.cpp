@@ -7,10 +7,11 @@
 
 namespace trinket_test {
 
-void WritePlayer(const std::string& dataDir, int level, int coins) {
+void WritePlayer(const std::string& dataDir, int level, int coins, int stars) {
     VornBase::DataToSave r;
     r.actualLevel = level;
     r.goldCoins = coins;
+    r.totalStars = stars;
     r.totalHammers = 5;
     r.roomNumber = 1;
     r.roomObjectsUnlocked = std::make_shared<std::vector<int32_t>>(5, 0);

@@ -9,8 +9,8 @@
 
 namespace trinket_test {
 
-// Writes the record of a player on `level` with `coins`, as a save of the game would.
-void WritePlayer(const std::string& dataDir, int level, int coins);
+// Writes the record of a player on `level` with `coins` (and `stars`), as a save of the game would.
+void WritePlayer(const std::string& dataDir, int level, int coins, int stars = 0);
 
 using Json = DriverProcess::Json;
 
