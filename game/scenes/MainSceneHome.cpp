@@ -93,9 +93,9 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
 
     // Left: the stars chest and the daily gift; right: the level chest and the settings.
     GameObject* left = engine::CreateUIObject("LeftButtons", page);
-    RectOf(left)->anchoredPosition = {-320, -40};
+    RectOf(left)->anchoredPosition = {-320, 0};
     GameObject* right = engine::CreateUIObject("RightButtons", page);
-    RectOf(right)->anchoredPosition = {320, -40};
+    RectOf(right)->anchoredPosition = {320, 0};
 
     engine::Text* num = nullptr;
     engine::Text* total = nullptr;
@@ -119,7 +119,7 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     // The daily gift: glowing while a gift waits, a countdown otherwise.
     DailyRewardsManager* daily = parts.daily;
     engine::Ref<DailyRewardsManager> dailyRef(daily);
-    auto* gift = MakeButton("DailyGiftButton", left->transform(), {0, -250}, {190, 190}, "", Color::clear(), [dailyRef] {
+    auto* gift = MakeButton("DailyGiftButton", left->transform(), {0, -240}, {190, 190}, "", Color::clear(), [dailyRef] {
         if (dailyRef) dailyRef->OpenDailyRewardPopup();
     });
     GameObject* glow = Panel("GiftGlow", gift->transform(), {0, 0}, {240, 240}, Color{1.0f, 0.92f, 0.45f, 0.55f}, 120);
@@ -140,7 +140,7 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     daily->timerGroup = timer;
     daily->timeForNextRewardText = countdown;
 
-    auto* settings = MakeButton("SettingsButton", right->transform(), {0, -250}, {170, 170}, "", Color{0.27f, 0.22f, 0.45f, 1},
+    auto* settings = MakeButton("SettingsButton", right->transform(), {0, -240}, {170, 170}, "", Color{0.27f, 0.22f, 0.45f, 1},
                                 [] {
                                     if (auto* popups = PopupManager::Instance()) popups->Show("settingspopup");
                                 });
@@ -149,7 +149,7 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     settings->gameObject()->AddComponent<ButtonSoundNew>();
 
     // Play, with a soft pulse behind it.
-    GameObject* pulse = Panel("PlayPulse", page, {0, -440}, {600, 210}, Color{0.55f, 0.95f, 0.55f, 0.45f}, 70);
+    GameObject* pulse = Panel("PlayPulse", page, {0, -520}, {600, 210}, Color{0.55f, 0.95f, 0.55f, 0.45f}, 70);
     pulse->GetComponent<engine::Image>()->raycastTarget = false;
     auto pulseClip = AnimationClip::Create("Pulse", 1.4f, engine::WrapMode::Loop);
     pulseClip->LocalScale("", {{0, {1, 1, 1}}, {0.7f, {1.08f, 1.14f, 1}}, {1.4f, {1, 1, 1}}});
@@ -158,7 +158,7 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     pulseAnim->clip = pulseClip;
     pulseAnim->playAutomatically = true;
 
-    auto* play = MakeButton("PlayButton", page, {0, -440}, {580, 190}, "", GREEN, OnMenu(&CanvasManager::LoadLevelGame));
+    auto* play = MakeButton("PlayButton", page, {0, -520}, {580, 190}, "", GREEN, OnMenu(&CanvasManager::LoadLevelGame));
     menu->playButton = play;
     menu->playText = LocLabel("PlayText", play->transform(), {0, 0}, {580, 190}, "play", 92, Color::white(), true)
                          ->gameObject();
@@ -166,7 +166,8 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     more->gameObject()->SetActive(false);
     menu->moreText = more->gameObject();
     auto unlock = AnimationClip::Create("PlayUnlocked", 0.5f);
-    unlock->LocalScale("", {{0, {1, 1, 1}}, {0.15f, {0.85f, 0.85f, 1}}, {0.35f, {1.15f, 1.15f, 1}}, {0.5f, {1, 1, 1}}});
+    // On the label, so the bars' hiding (which scales the button itself) is not undone.
+    unlock->LocalScale("PlayText", {{0, {1, 1, 1}}, {0.15f, {0.8f, 0.8f, 1}}, {0.35f, {1.2f, 1.2f, 1}}, {0.5f, {1, 1, 1}}});
     auto* unlockAnim = play->gameObject()->AddComponent<engine::Animation>();
     unlockAnim->clip = unlock;
     unlockAnim->AddClip(unlock);
