@@ -54,7 +54,13 @@ void MenuShop::Buy(Offer offer) {
 void MenuShop::Update() {
     auto* hearts = engine::FindObjectOfType<HeartsManager>(true);
     // Lives are sold only while some are missing.
-    if (livesButton) livesButton->interactable = hearts && hearts->currentLives < hearts->maxLives;
+    if (livesButton) {
+        livesButton->interactable = hearts && hearts->currentLives < hearts->maxLives;
+        // Greyed out while there is nothing to sell.
+        if (auto* image = livesButton->GetComponent<engine::Image>())
+            image->color = livesButton->interactable ? engine::Color{0.30f, 0.74f, 0.36f, 1}
+                                                     : engine::Color{0.62f, 0.62f, 0.66f, 1};
+    }
     auto* save = engine::FindObjectOfType<LocalSaveManager>(true);
     if (!save) return;
     const DataToSave& r = save->dadesLocals;

@@ -55,6 +55,7 @@ engine::Text* Label(const std::string& name, engine::Transform* parent, Vector2 
     t->fontSize = fontSize;
     t->color = color;
     t->bold = bold;
+    if (text.size() > 1 && text[0] == '@') Localize(t, text.substr(1));
     return t;
 }
 
@@ -74,10 +75,12 @@ engine::Button* MakeSwitch(const std::string& name, engine::Transform* parent, V
     auto* t = button->transform();
     auto* off = Panel("Off", t, {0, 0}, size, engine::Color{0.6f, 0.6f, 0.62f, 1}, size.y * 0.3f);
     off->GetComponent<engine::Image>()->raycastTarget = false;
-    Label("Label", off->transform(), {0, 0}, size, label + ": OFF", 48, engine::Color::white(), true);
+    Label("Label", off->transform(), {0, 0}, size, label[0] == '@' ? label + "_off" : label + ": OFF", 48,
+          engine::Color::white(), true);
     auto* onLook = Panel("On", t, {0, 0}, size, GREEN, size.y * 0.3f);
     onLook->GetComponent<engine::Image>()->raycastTarget = false;
-    Label("Label", onLook->transform(), {0, 0}, size, label + ": ON", 48, engine::Color::white(), true);
+    Label("Label", onLook->transform(), {0, 0}, size, label[0] == '@' ? label + "_on" : label + ": ON", 48,
+          engine::Color::white(), true);
     off->SetActive(!on);
     onLook->SetActive(on);
     return button;

@@ -32,6 +32,7 @@ engine::GameObject* FullScreen(const std::string& name, engine::Transform* paren
                                bool blocksTaps);
 engine::GameObject* Panel(const std::string& name, engine::Transform* parent, engine::Vector2 position,
                           engine::Vector2 size, engine::Color color, float cornerRadius = 40);
+// A text of "@key" is the string of that key in the selected language, kept up to date.
 engine::Text* Label(const std::string& name, engine::Transform* parent, engine::Vector2 position,
                     engine::Vector2 size, const std::string& text, float fontSize, engine::Color color,
                     bool bold = false);

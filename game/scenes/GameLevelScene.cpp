@@ -190,7 +190,7 @@ BoosterButton MakeBoosterButton(const std::string& name, Transform* parent, floa
     Transform* t = b->transform();
     GameObject* locked = Panel("Locked", t, {0, 0}, size, Color{0.55f, 0.55f, 0.6f, 1}, 45);
     locked->GetComponent<engine::Image>()->raycastTarget = false;
-    Label("Lock", locked->transform(), {0, 0}, size, "Locked", 38, Color::white(), true);
+    Label("Lock", locked->transform(), {0, 0}, size, "@locked", 38, Color::white(), true);
     GameObject* usable = engine::CreateUIObject("Usable", t);
     RectOf(usable)->StretchToParent();
     if (!icon.empty()) Icon("Icon", usable->transform(), {0, 10}, {110, 110}, icon);
@@ -464,13 +464,13 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     // Booster buttons under the bar.
     GameObject* boosterRow = Row("Boosters", hud, GameLevelScene::BOOSTER_ROW_Y, {920, 150});
     FitWidth(boosterRow, canvasWidth, 920);
-    BoosterButton pencil = MakeBoosterButton("PencilButton", boosterRow->transform(), -345, "icon:magnet", "Magnet",
+    BoosterButton pencil = MakeBoosterButton("PencilButton", boosterRow->transform(), -345, "icon:magnet", "@magnet",
                                              Color{0.89f, 0.30f, 0.30f, 1}, &GameManager::MagnetPowerUp);
-    BoosterButton eraser = MakeBoosterButton("EraserButton", boosterRow->transform(), -115, "", "Eraser",
+    BoosterButton eraser = MakeBoosterButton("EraserButton", boosterRow->transform(), -115, "", "@eraser",
                                              Color{0.98f, 0.60f, 0.18f, 1}, &GameManager::EraserPowerup);
-    BoosterButton clock = MakeBoosterButton("ClockButton", boosterRow->transform(), 115, "icon:clock", "Clock",
+    BoosterButton clock = MakeBoosterButton("ClockButton", boosterRow->transform(), 115, "icon:clock", "@clock",
                                             Color{0.27f, 0.56f, 0.92f, 1}, &GameManager::ClockPowerup);
-    BoosterButton shuffle = MakeBoosterButton("ReverseButton", boosterRow->transform(), 345, "", "Shuffle",
+    BoosterButton shuffle = MakeBoosterButton("ReverseButton", boosterRow->transform(), 345, "", "@shuffle",
                                               Color{0.30f, 0.74f, 0.36f, 1}, &GameManager::ShufflePowerup);
 
     // The help icon above the bar's left end: it pops in, and hops after a while without a pick.

@@ -42,12 +42,13 @@ std::function<void()> OnGame(Fn fn) {
 }
 void AddBoosterPopup(PopupManager* manager, const std::string& id, const std::string& name, const std::string& icon,
                      int price, std::function<void()> buy) {
-    auto parts = MakePopup(manager, id, name, {860, 900});
+    auto parts = MakePopup(manager, id, "@" + name, {860, 900});
     Transform* p = parts.panel;
     if (!icon.empty()) Icon("Picture", p, {0, 120}, {260, 260}, icon);
-    else Label("Picture", p, {0, 120}, {600, 260}, name, 110, BLUE, true);
-    Label("Offer", p, {0, -80}, {760, 90}, "Get 3 " + name + "s", 52, INK);
-    MakeButton("BuyButton", p, {0, -230}, {520, 140}, std::to_string(price) + " coins", GREEN, std::move(buy));
+    else Label("Picture", p, {0, 120}, {600, 260}, "@" + name, 110, BLUE, true);
+    Label("Offer", p, {0, -80}, {760, 90}, "@offer_" + name, 52, INK);
+    auto* buyButton = MakeButton("BuyButton", p, {0, -230}, {520, 140}, " ", GREEN, std::move(buy));
+    Localize(buyButton->gameObject()->GetComponentInChildren<engine::Text>(true), "coins_price", {std::to_string(price)});
     // Closing the offer carries on with the level.
     MakeButton("CloseButton", p, {340, 360}, {110, 110}, "X", RED, OnMenu([](MenuManager& m) { m.ResumeGame(); }));
 }
@@ -86,7 +87,7 @@ LosePopup AddLosePopup(PopupManager* manager, const std::string& id, const std::
 
     Label("Offer", p, {0, 100}, {800, 90}, offer, 52, INK);
     // What giving up costs: a life, and the hammer once one was found.
-    Label("YouLose", p, {0, 0}, {800, 80}, "If you give up you lose:", 44, INK);
+    Label("YouLose", p, {0, 0}, {800, 80}, "@give_up_loses", 44, INK);
     auto* lifeLine = engine::CreateUIObject("LifeLine", p);
     auto* lrt = lifeLine->GetComponent<engine::RectTransform>();
     lrt->anchoredPosition = {0, -110};
@@ -99,11 +100,11 @@ LosePopup AddLosePopup(PopupManager* manager, const std::string& id, const std::
     auto* pay = MakeButton("PayButton", p, {0, -300}, {600, 150}, "", GREEN,
                            OnMenu([fullBar](MenuManager& m) { m.ButtonPay(fullBar); }));
     pay->AddListener(HidePopup(parts.popup));
-    Label("Label", pay->transform(), {-50, 0}, {480, 150}, "Continue  " + std::to_string(GameMaster::FULLBAR_PRICE), 52,
-          Color::white(), true);
+    Localize(Label("Label", pay->transform(), {-50, 0}, {480, 150}, "", 52, Color::white(), true), "continue_price",
+             {std::to_string(GameMaster::FULLBAR_PRICE)});
     Icon("Coin", pay->transform(), {230, 0}, {80, 80}, "icon:coin");
     // Giving up is a lost level, as when the countdown runs out.
-    MakeButton("GiveUpButton", p, {0, -480}, {420, 120}, "Give up", RED,
+    MakeButton("GiveUpButton", p, {0, -480}, {420, 120}, "@give_up", RED,
                OnMenu([](MenuManager& m) { m.ReturnToMainMenu(false); }));
     return out;
 }
@@ -133,7 +134,7 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
     lbrt->anchorMin = lbrt->anchorMax = {0.5f, 1};
     lbrt->anchoredPosition = {0, -90};
     levelBox->GetComponent<engine::Image>()->raycastTarget = false;
-    Label("LevelCaption", levelBox->transform(), {-60, 0}, {150, 100}, "Level", 40, Color::white());
+    Label("LevelCaption", levelBox->transform(), {-60, 0}, {150, 100}, "@level_caption", 40, Color::white());
     auto* levelText = Label("LevelText", levelBox->transform(), {70, 0}, {140, 100}, "1", 56, Color::white(), true);
     menu->levelText = levelText;
     refs.levelText = levelText;
@@ -152,45 +153,45 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
     refs.popupManager = popups;
 
     {
-        auto parts = MakePopup(popups, "pausepopup", "Paused", {860, 1100});
+        auto parts = MakePopup(popups, "pausepopup", "@pause", {860, 1100});
         Transform* p = parts.panel;
-        MakeButton("ResumeButton", p, {0, 230}, {560, 140}, "Resume", GREEN,
+        MakeButton("ResumeButton", p, {0, 230}, {560, 140}, "@resume", GREEN,
                    OnMenu([](MenuManager& m) { m.ResumeGame(); }));
-        MakeButton("RestartButton", p, {0, 60}, {560, 140}, "Restart", ORANGE,
+        MakeButton("RestartButton", p, {0, 60}, {560, 140}, "@restart", ORANGE,
                    OnMenu([](MenuManager& m) { m.RestartGame(); }));
-        refs.settingsButton = MakeButton("SettingsButton", p, {0, -110}, {560, 140}, "Settings", BLUE,
+        refs.settingsButton = MakeButton("SettingsButton", p, {0, -110}, {560, 140}, "@settings", BLUE,
                                          OnMenu([](MenuManager& m) { m.OpenSettings(); }));
-        MakeButton("LeaveButton", p, {0, -280}, {560, 140}, "Leave level", RED,
+        MakeButton("LeaveButton", p, {0, -280}, {560, 140}, "@leave_level", RED,
                    OnMenu([](MenuManager& m) { m.AreYouSure(); }));
-        Label("Cost", p, {0, -420}, {760, 70}, "Restarting or leaving costs a life", 38, INK);
+        Label("Cost", p, {0, -420}, {760, 70}, "@restart_costs", 38, INK);
     }
     {
-        auto parts = MakePopup(popups, "settingspopup", "Settings", {860, 900});
+        auto parts = MakePopup(popups, "settingspopup", "@settings", {860, 900});
         Transform* p = parts.panel;
         const bool musicOn = engine::PlayerPrefs::GetInt(SoundManager::MUSIC_KEY, 1) == 1;
         const bool soundOn = engine::PlayerPrefs::GetInt(SoundManager::SOUND_KEY, 1) == 1;
-        auto* music = MakeSwitch("MusicButton", p, {0, 120}, "Music", musicOn);
+        auto* music = MakeSwitch("MusicButton", p, {0, 120}, "@music", musicOn);
         engine::Ref<GameObject> musicObject(music->gameObject());
         music->AddListener(OnMenu([musicObject](MenuManager& m) {
             if (auto* s = SoundManager::Instance()) m.ButtonStatus(s->MusicOnOff(false), musicObject.get());
         }));
-        auto* sound = MakeSwitch("SoundButton", p, {0, -60}, "Sound", soundOn);
+        auto* sound = MakeSwitch("SoundButton", p, {0, -60}, "@sound", soundOn);
         engine::Ref<GameObject> soundObjectRef(sound->gameObject());
         sound->AddListener(OnMenu([soundObjectRef](MenuManager& m) {
             if (auto* s = SoundManager::Instance()) m.ButtonStatus(s->SoundOnOff(), soundObjectRef.get());
         }));
-        MakeButton("CloseButton", p, {0, -280}, {420, 130}, "Done", GREEN, HidePopup(parts.popup));
+        MakeButton("CloseButton", p, {0, -280}, {420, 130}, "@done", GREEN, HidePopup(parts.popup));
     }
     {
-        auto parts = MakePopup(popups, "areyousurepopup", "Leave level?", {860, 800});
+        auto parts = MakePopup(popups, "areyousurepopup", "@leave_level_q", {860, 800});
         Transform* p = parts.panel;
-        Label("Question", p, {0, 80}, {760, 120}, "You will lose a life.", 52, INK);
-        MakeButton("YesButton", p, {-190, -170}, {320, 140}, "Leave", RED,
+        Label("Question", p, {0, 80}, {760, 120}, "@lose_a_life", 52, INK);
+        MakeButton("YesButton", p, {-190, -170}, {320, 140}, "@leave", RED,
                    OnMenu([](MenuManager& m) { m.ReturnToMainMenu(true); }));
-        MakeButton("NoButton", p, {190, -170}, {320, 140}, "Stay", GREEN, HidePopup(parts.popup));
+        MakeButton("NoButton", p, {190, -170}, {320, 140}, "@stay", GREEN, HidePopup(parts.popup));
     }
     {
-        auto parts = MakePopup(popups, "winpopup", "Well done!", {900, 1100}, GREEN);
+        auto parts = MakePopup(popups, "winpopup", "@win_title", {900, 1100}, GREEN);
         Transform* p = parts.panel;
         for (int i = 0; i < 3; ++i) {
             auto* star = Icon("Star" + std::to_string(i + 1), p, {float(i - 1) * 230, i == 1 ? 230.f : 190.f},
@@ -198,13 +199,13 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
             star->gameObject()->SetActive(false);
             menu->stars.emplace_back(star->gameObject());
         }
-        Label("TimeCaption", p, {0, 20}, {600, 70}, "Time left", 44, INK);
+        Label("TimeCaption", p, {0, 20}, {600, 70}, "@time_left", 44, INK);
         menu->finalTimeText = Label("FinalTimeText", p, {0, -60}, {400, 100}, "00:00", 72, TITLE, true);
-        MakeButton("HomeButton", p, {0, -330}, {520, 150}, "Continue", GREEN,
+        MakeButton("HomeButton", p, {0, -330}, {520, 150}, "@continue", GREEN,
                    OnMenu([](MenuManager& m) { m.GoHomeAfterWin(); }));
     }
-    LosePopup fullBar = AddLosePopup(popups, "losepopupfullbar", "No space left!", "Clear the bar and play on", true);
-    LosePopup noTime = AddLosePopup(popups, "losepopupnotime", "Out of time!", "Play on with 60 more seconds", false);
+    LosePopup fullBar = AddLosePopup(popups, "losepopupfullbar", "@no_space", "@clear_bar_offer", true);
+    LosePopup noTime = AddLosePopup(popups, "losepopupnotime", "@lose_time", "@more_time_offer", false);
     refs.fullBarTimer = fullBar.timer;
     refs.noTimeTimer = noTime.timer;
     for (auto* lose : {&fullBar, &noTime}) {
@@ -212,33 +213,33 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
         menu->hammerImg.emplace_back(lose->hammer);
     }
     {
-        auto parts = MakePopup(popups, "shoppopup", "Not enough coins", {860, 800});
+        auto parts = MakePopup(popups, "shoppopup", "@not_enough_coins", {860, 800});
         Transform* p = parts.panel;
         Icon("Coins", p, {0, 90}, {220, 220}, "icon:coin");
-        Label("Text", p, {0, -80}, {760, 80}, "Win levels and open chests for more", 40, INK);
+        Label("Text", p, {0, -80}, {760, 80}, "@more_coins_hint", 40, INK);
         auto* close = MakeButton("CloseButton", p, {0, -240}, {420, 130}, "OK", GREEN, HidePopup(parts.popup));
         // Back to the lose popup that sent the player here, or on with the level.
         close->AddListener(OnMenu([](MenuManager& m) { m.CloseShop(); }));
     }
     {
         // A restart with no life left for the new level: buy lives, or wait for the next one.
-        auto parts = MakePopup(popups, "outoflives", "Out of lives", {860, 900});
+        auto parts = MakePopup(popups, "outoflives", "@out_of_lives", {860, 900});
         Transform* p = parts.panel;
         Icon("Heart", p, {0, 170}, {200, 200}, "icon:heart");
-        Label("Text", p, {0, 20}, {760, 70}, "Next life in", 42, INK);
+        Label("Text", p, {0, 20}, {760, 70}, "@next_life", 42, INK);
         menu->nextLifeText = Label("TimeForNextHeart", p, {0, -60}, {400, 90}, "FULL", 60, TITLE, true);
         MakeButton("RefillButton", p, {0, -240}, {560, 140}, "5 lives  " + std::to_string(GameMaster::FULL_LIVES_PRICE),
                    GREEN, OnMenu([](MenuManager& m) { m.RefillLivesAndRestart(); }))
             ->AddListener(HidePopup(parts.popup));
         MakeButton("CloseButton", p, {340, 360}, {110, 110}, "X", RED, HidePopup(parts.popup));
     }
-    AddBoosterPopup(popups, "imanpopup", "Magnet", "icon:magnet", GameMaster::MAGNETX3_PRICE,
+    AddBoosterPopup(popups, "imanpopup", "magnet", "icon:magnet", GameMaster::MAGNETX3_PRICE,
                     OnGame([](GameManager& g) { g.AddMagnetBoosters(); }));
-    AddBoosterPopup(popups, "borradorpopup", "Eraser", "", GameMaster::ERASERX3_PRICE,
+    AddBoosterPopup(popups, "borradorpopup", "eraser", "", GameMaster::ERASERX3_PRICE,
                     OnGame([](GameManager& g) { g.AddEraserBoosters(); }));
-    AddBoosterPopup(popups, "tempspopup", "Clock", "icon:clock", GameMaster::CLOCKX3_PRICE,
+    AddBoosterPopup(popups, "tempspopup", "clock", "icon:clock", GameMaster::CLOCKX3_PRICE,
                     OnGame([](GameManager& g) { g.AddClockBoosters(); }));
-    AddBoosterPopup(popups, "remolipopup", "Shuffle", "", GameMaster::SHUFFLEX3_PRICE,
+    AddBoosterPopup(popups, "remolipopup", "shuffle", "", GameMaster::SHUFFLEX3_PRICE,
                     OnGame([](GameManager& g) { g.AddShuffleBoosters(); }));
 
     // Overlays, above the popups: the win's input blocker and the two fades.

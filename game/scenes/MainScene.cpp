@@ -90,9 +90,9 @@ void BuildTopBar(MainMenuParts& parts) {
 
     parts.coinsGroup = Counter("Coins", top->transform(), 0, "icon:coin", number);
     menu->coinsCounterText = number;
-    parts.coinsGroup->GetComponent<engine::RectTransform>()->anchoredPosition.x = -20;
+    parts.coinsGroup->GetComponent<engine::RectTransform>()->anchoredPosition.x = 10;
 
-    GameObject* hammers = Counter("HammersGroup", top->transform(), 300, "icon:hammer", number);
+    GameObject* hammers = Counter("HammersGroup", top->transform(), 320, "icon:hammer", number);
     menu->hammersCounterText = number;
     menu->hammersGroup = hammers;
     parts.hammersGroup = hammers;

@@ -145,12 +145,12 @@ void BuildProgressPage(Transform* page, MainMenuParts&) {
         Icon("Icon", row->transform(), {-350, 0}, {120, 120}, icon);
         auto* caption = LocLabel("Caption", row->transform(), {-40, 40}, {460, 60}, key, 40, INK, true);
         caption->alignment = engine::TextAnchor::MiddleLeft;
-        GameObject* track = Panel("Track", row->transform(), {40, -30}, {540, 44}, Color{0.85f, 0.8f, 0.72f, 1}, 22);
-        auto* f = Panel("Fill", track->transform(), {0, 0}, {540, 44}, color, 22)->GetComponent<engine::Image>();
+        GameObject* track = Panel("Track", row->transform(), {10, -30}, {480, 44}, Color{0.85f, 0.8f, 0.72f, 1}, 22);
+        auto* f = Panel("Fill", track->transform(), {0, 0}, {480, 44}, color, 22)->GetComponent<engine::Image>();
         f->type = engine::ImageType::Filled;
         f->fillMethod = engine::FillMethod::Horizontal;
         fill = f;
-        text = Label("Value", row->transform(), {360, 0}, {140, 70}, "0", 44, TITLE, true);
+        text = Label("Value", row->transform(), {345, -30}, {140, 70}, "0", 44, TITLE, true);
     };
     bar("StarsChestProgress", -280, "next_stars_chest", "icon:chest_closed_blue", Color{0.30f, 0.55f, 0.95f, 1},
         board->starsChestText, board->starsChestFill);

@@ -80,16 +80,13 @@ TutorialOverlayRefs BuildTutorialOverlays(TutorialsMngGameplay* tutorials, const
     // shows a second after each page comes up.
     {
         GameObject* overlay = Overlay("TutorialLevel1", canvas);
-        Label("Welcome", overlay->transform(), {0, 560}, {1000, 140}, "Welcome!", 96, Color::white(), true);
-        Page("Page1", overlay->transform(), "Pick items",
-             "Tap an item to send it to the bar at the bottom. Three of a kind in the bar vanish.", "icon:star");
-        GameObject* second = Page("Page2", overlay->transform(), "Beat the clock",
-                                  "Collect the items shown on the cards before the time runs out. "
-                                  "Seven items in the bar and the level is lost!",
+        Label("Welcome", overlay->transform(), {0, 560}, {1000, 140}, "@tut_welcome", 96, Color::white(), true);
+        Page("Page1", overlay->transform(), "@tut_pick_title", "@tut_pick_text", "icon:star");
+        GameObject* second = Page("Page2", overlay->transform(), "@tut_time_title", "@tut_time_text",
                                   "icon:clock");
         second->SetActive(false);
         engine::Ref<TutorialsMngGameplay> owner(tutorials);
-        refs.pageButton = MakeButton("TutButton1", overlay->transform(), {0, -470}, {480, 150}, "OK", GREEN, [owner] {
+        refs.pageButton = MakeButton("TutButton1", overlay->transform(), {0, -470}, {480, 150}, "@ok", GREEN, [owner] {
             if (owner) owner->CloseTutorial1();
         });
         refs.pageButton->gameObject()->SetActive(false);
@@ -99,25 +96,25 @@ TutorialOverlayRefs BuildTutorialOverlays(TutorialsMngGameplay* tutorials, const
 
     refs.magnetButton = AddBoosterTutorial(
         canvas, tutorials,
-        {"TutorialLevel2", "MagnetTutButton", "Magnet",
-         "The magnet pulls the items you need straight into the bar.", "icon:magnet", "Try the magnet",
+        {"TutorialLevel2", "MagnetTutButton", "@magnet", "@tut_magnet_text", "icon:magnet",
+         "@tut_magnet_try",
          &GameManager::MagnetPowerUp, &TutorialsMngGameplay::MagnetTutorial},
         tutorials->tut_level2);
     refs.eraserButton = AddBoosterTutorial(
         canvas, tutorials,
-        {"TutorialLevel3", "EraserTutButton", "Eraser",
-         "The bar is filling up! The eraser sends every item in it back to the pile.", "", "Try the eraser",
+        {"TutorialLevel3", "EraserTutButton", "@eraser", "@tut_eraser_text", "",
+         "@tut_eraser_try",
          &GameManager::EraserPowerup, &TutorialsMngGameplay::EraserTutorial},
         tutorials->tut_level3);
     refs.clockButton = AddBoosterTutorial(
         canvas, tutorials,
-        {"TutorialLevel6", "ClockTutButton", "Clock", "The clock stops the countdown for ten seconds.", "icon:clock",
-         "Try the clock", &GameManager::ClockPowerup, &TutorialsMngGameplay::ClockTutorial},
+        {"TutorialLevel6", "ClockTutButton", "@clock", "@tut_clock_text", "icon:clock",
+         "@tut_clock_try", &GameManager::ClockPowerup, &TutorialsMngGameplay::ClockTutorial},
         tutorials->tut_level6);
     refs.shuffleButton = AddBoosterTutorial(
         canvas, tutorials,
-        {"TutorialLevel9", "ShuffleTutButton", "Shuffle",
-         "The shuffle blows the pile around, so hidden items come to the top.", "", "Try the shuffle",
+        {"TutorialLevel9", "ShuffleTutButton", "@shuffle", "@tut_shuffle_text", "",
+         "@tut_shuffle_try",
          &GameManager::ShufflePowerup, &TutorialsMngGameplay::ShuffleTutorial},
         tutorials->tut_level9);
 
