@@ -3,9 +3,12 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/services/Localization.h"
 
 namespace engine {
 
@@ -57,6 +60,15 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     bool offscreen = false;
     if (!InitVideo(options.allowOffscreen, offscreen)) return nullptr;
+    // The desktop's language list comes before the environment's when the game picks a language.
+    Localization::SetPreferredLocalesSource([] {
+        std::vector<std::string> languages;
+        if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+            for (const SDL_Locale* l = list; l->language; ++l) languages.push_back(l->language);
+            SDL_free(list);
+        }
+        return languages;
+    });
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

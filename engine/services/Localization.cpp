@@ -170,13 +170,34 @@ int Localization::AddLocaleChangedListener(std::function<void()> fn) {
 
 void Localization::RemoveListener(int token) { S().listeners.erase(token); }
 
+namespace {
+std::function<std::vector<std::string>()>& PreferredSource() {
+    static std::function<std::vector<std::string>()> source;
+    return source;
+}
+// "ca_ES.UTF-8" -> "ca"; "" for nothing usable.
+std::string LanguageOf(const char* v) {
+    std::string code;
+    for (const char* p = v; *p && std::isalpha(static_cast<unsigned char>(*p)); ++p)
+        code += char(std::tolower(static_cast<unsigned char>(*p)));
+    return code;
+}
+}  // namespace
+
+void Localization::SetPreferredLocalesSource(std::function<std::vector<std::string>()> source) {
+    PreferredSource() = std::move(source);
+}
+
 std::string Localization::SystemLanguage() {
-    for (const char* var : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    if (PreferredSource())
+        for (const std::string& locale : PreferredSource()()) {
+            const std::string code = LanguageOf(locale.c_str());
+            if (!code.empty() && code != "c" && code != "posix") return code;
+        }
+    for (const char* var : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(var);
         if (!v || !*v) continue;
-        std::string code;
-        for (const char* p = v; *p && std::isalpha(static_cast<unsigned char>(*p)); ++p)
-            code += char(std::tolower(static_cast<unsigned char>(*p)));
+        const std::string code = LanguageOf(v);
         if (code == "c" || code == "posix" || code.empty()) return "en";
         return code;
     }

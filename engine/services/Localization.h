@@ -38,9 +38,12 @@ public:
     static int AddLocaleChangedListener(std::function<void()> fn);
     static void RemoveListener(int token);
 
-    // The device's language as a two-letter code, from LC_ALL, LC_MESSAGES or LANG ("ca_ES.UTF-8"
-    // gives "ca"); "en" when unset or "C".
+    // The device's language as a two-letter code: the first of the platform's preferred locales
+    // when a source is set, else from LANGUAGE, LC_ALL, LC_MESSAGES or LANG ("ca_ES.UTF-8" gives
+    // "ca"); "en" when unset or "C".
     static std::string SystemLanguage();
+    // The window's platform layer hands in its list of preferred locales ("ca_ES", "en", ...).
+    static void SetPreferredLocalesSource(std::function<std::vector<std::string>()> source);
 
     // Forgets tables and selection (tests, a changed content folder).
     static void Reset();

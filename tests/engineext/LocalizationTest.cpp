@@ -80,10 +80,10 @@ TEST(LocalizationTest, ShippedLocalesKeepTheOrderAndTheKeys) {
 }
 
 TEST(LocalizationTest, SystemLanguageReadsTheLocaleVariables) {
-    const char* saved[3];
-    const char* vars[3] = {"LC_ALL", "LC_MESSAGES", "LANG"};
-    std::string copies[3];
-    for (int i = 0; i < 3; ++i) {
+    const char* saved[4];
+    const char* vars[4] = {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"};
+    std::string copies[4];
+    for (int i = 0; i < 4; ++i) {
         saved[i] = std::getenv(vars[i]);
         if (saved[i]) copies[i] = saved[i];
         unsetenv(vars[i]);
@@ -95,7 +95,15 @@ TEST(LocalizationTest, SystemLanguageReadsTheLocaleVariables) {
     EXPECT_EQ(Localization::SystemLanguage(), "en");
     setenv("LC_ALL", "de_DE", 1);
     EXPECT_EQ(Localization::SystemLanguage(), "de");
-    for (int i = 0; i < 3; ++i) {
+    setenv("LANGUAGE", "fr_FR:en", 1);
+    EXPECT_EQ(Localization::SystemLanguage(), "fr");
+    // The desktop's own list, when the window layer gives one, comes first.
+    Localization::SetPreferredLocalesSource([] { return std::vector<std::string>{"es", "en"}; });
+    EXPECT_EQ(Localization::SystemLanguage(), "es");
+    Localization::SetPreferredLocalesSource([] { return std::vector<std::string>{}; });
+    EXPECT_EQ(Localization::SystemLanguage(), "fr") << "an empty list falls back to the environment";
+    Localization::SetPreferredLocalesSource(nullptr);
+    for (int i = 0; i < 4; ++i) {
         if (saved[i]) setenv(vars[i], copies[i].c_str(), 1);
         else unsetenv(vars[i]);
     }
