@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "RenderTestSupport.h"
+#include "tests/render/RenderTestSupport.h"
 #include "engine/assets/ImageData.h"
 #include "game/shared/DataToSave.h"
 #include "game/shared/DataToSaveBinary.h"
