@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
+#include "engine/storage/JsonText.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UI.h"
 
@@ -87,7 +88,7 @@ void Driver::Step(int frames) {
 
 std::string Driver::HandleLine(const std::string& line) {
     Json answer;
-    Json command = Json::parse(line, nullptr, false);
+    Json command = engine::ReadJsonText<Json>(line).value;
     if (command.is_discarded()) answer = Fail("not a JSON line: " + line.substr(0, 200));
     else answer = Handle(command);
     return answer.dump(-1, ' ', false, Json::error_handler_t::replace);

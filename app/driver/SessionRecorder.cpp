@@ -6,6 +6,7 @@
 
 #include "app/Startup.h"
 #include "engine/core/Log.h"
+#include "engine/storage/JsonText.h"
 
 namespace app {
 
@@ -24,7 +25,7 @@ std::optional<SessionRecording> SessionRecording::Read(const std::string& path, 
     while (std::getline(in, line)) {
         ++lineNo;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        json j = json::parse(line, nullptr, false);
+        json j = engine::ReadJsonText<json>(line).value;
         auto bad = [&](const std::string& why) {
             error = path + ":" + std::to_string(lineNo) + ": " + why;
             return std::nullopt;

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/storage/JsonText.h"
 #include "engine/storage/Paths.h"
 
 namespace engine {
@@ -36,12 +37,13 @@ bool ValidCode(const std::string& code) {
 std::optional<nlohmann::json> ReadJson(const std::string& path) {
     auto text = Resources::LoadText(path);
     if (!text) return std::nullopt;
-    try {
-        return nlohmann::json::parse(*text);
-    } catch (const nlohmann::json::parse_error& e) {
-        Log::Warning("[Localization] " + path + " is not valid JSON: " + e.what());
+    auto read = ReadJsonText(*text);
+    for (const auto& number : read.outOfRange) Log::Warning("[Localization] " + path + ": " + Describe(number));
+    if (!read) {
+        Log::Warning("[Localization] " + path + " is not valid JSON: " + read.error);
         return std::nullopt;
     }
+    return std::move(read.value);
 }
 
 std::map<std::string, std::string> LoadTable(const std::string& code) {

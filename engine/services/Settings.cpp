@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.h"
+#include "engine/storage/JsonText.h"
 #include "engine/storage/Paths.h"
 
 namespace engine {
@@ -38,19 +39,26 @@ Table ReadFile(const std::string& path, const char* which) {
     if (!in) return out;
     std::stringstream ss;
     ss << in.rdbuf();
-    nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(ss.str());
-    } catch (const nlohmann::json::parse_error& e) {
+    auto read = ReadJsonText(ss.str());
+    if (!read) {
         Log::Warning(std::string("[Settings] ") + which + " settings file " + path + " is not valid JSON (near byte " +
-                     std::to_string(e.byte) + "); it is ignored");
+                     std::to_string(read.errorByte) + "); it is ignored");
         return out;
+    }
+    const nlohmann::json& j = read.value;
+    // A number beyond any reader's range stands for nothing: the setting is left unset.
+    std::vector<std::string> unreadable;
+    for (const auto& number : read.outOfRange) {
+        Log::Warning(std::string("[Settings] ") + which + " settings file " + path + ": " + Describe(number) +
+                     "; the setting is ignored");
+        unreadable.push_back(number.field);
     }
     if (!j.is_object()) {
         Log::Warning(std::string("[Settings] ") + which + " settings file " + path + " is not a JSON object; it is ignored");
         return out;
     }
     for (auto& [k, v] : j.items()) {
+        if (std::find(unreadable.begin(), unreadable.end(), k) != unreadable.end()) continue;
         if (v.is_string()) out[k] = v.get<std::string>();
         else if (v.is_boolean()) out[k] = v.get<bool>() ? "true" : "false";
         else if (v.is_number_integer()) out[k] = std::to_string(v.get<long long>());

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/MeshLibrary.h"
+#include "engine/storage/JsonText.h"
 #include "game/content/ItemMeshes.h"
 #include "game/content/JsonFieldReader.h"
 
@@ -39,16 +40,14 @@ std::string Lower(std::string s) {
 
 // Parses the whole text; on a syntax error says where, as an editor shows it.
 bool ParseJson(const std::string& text, const std::string& source, json& out, std::vector<std::string>& errors) {
-    try {
-        out = json::parse(text);
-        return true;
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        auto close = what.find("] ");
-        if (close != std::string::npos) what = what.substr(close + 2);
-        errors.push_back(source + ": " + what);
+    auto read = engine::ReadJsonText(text);
+    for (const auto& number : read.outOfRange) errors.push_back(source + ": " + engine::Describe(number));
+    if (!read) {
+        errors.push_back(source + ": " + read.error);
         return false;
     }
+    out = std::move(read.value);
+    return true;
 }
 
 bool ReadFile(const std::string& path, std::string& text, std::vector<std::string>& errors) {

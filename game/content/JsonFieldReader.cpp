@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <limits>
 
 namespace VornBase {
@@ -93,7 +94,12 @@ void JsonFieldReader::Float(const std::string& key, float& out) {
         Fail(key + " must be a number, not " + JsonKindName(*v));
         return;
     }
-    out = v->get<float>();
+    const double d = v->get<double>();
+    if (!(std::fabs(d) <= double(std::numeric_limits<float>::max()))) {
+        Fail(key + " " + v->dump() + " is out of range");
+        return;
+    }
+    out = float(d);
 }
 
 void JsonFieldReader::String(const std::string& key, std::string& out, bool required) {

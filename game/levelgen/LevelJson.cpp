@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/JsonText.h"
 #include "game/content/ContentLoader.h"
 #include "game/content/JsonFieldReader.h"
 
@@ -60,15 +61,13 @@ std::string LevelText(const LevelData& level, const std::string& indent) {
 LevelJson::ReadResult LevelJson::Read(const std::string& text, const std::string& source) {
     ReadResult result;
     auto& errors = result.levels.errors;
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        if (auto close = what.find("] "); close != std::string::npos) what = what.substr(close + 2);
-        errors.push_back(source + ": " + what);
+    auto read = engine::ReadJsonText(text);
+    for (const auto& number : read.outOfRange) errors.push_back(source + ": " + engine::Describe(number));
+    if (!read) {
+        errors.push_back(source + ": " + read.error);
         return result;
     }
+    json root = std::move(read.value);
 
     std::vector<LevelData> levels;
     if (root.is_object()) {

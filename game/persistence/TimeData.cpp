@@ -4,10 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/storage/JsonText.h"
+
 namespace VornBase {
 
 std::optional<TimeData> TimeData::FromJson(const std::string& body, std::string& error) {
-    const nlohmann::json j = nlohmann::json::parse(body, nullptr, false);
+    const nlohmann::json j = engine::ReadJsonText(body).value;
     if (j.is_discarded() || !j.is_object()) {
         error = "the answer is not a JSON object";
         return std::nullopt;

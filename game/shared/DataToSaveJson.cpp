@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/storage/JsonText.h"
+
 namespace VornBase {
 
 using Json = nlohmann::ordered_json;
@@ -211,11 +213,16 @@ DataToSaveReadResult DataToSaveJson::Read(std::string_view text) {
         result.record = std::move(*plain);
         return result;
     }
-    Json j = Json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) {
+    auto read = engine::ReadJsonText<Json>(text);
+    if (!read.outOfRange.empty()) {
+        result.error = "player record text: " + engine::Describe(read.outOfRange.front());
+        return result;
+    }
+    if (!read) {
         result.error = "player record text is not valid JSON";
         return result;
     }
+    Json j = std::move(read.value);
     if (!j.is_object()) {
         result.error = std::string("player record text is a JSON ") + j.type_name() + ", not an object";
         return result;

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -63,6 +67,108 @@ TEST(PrefsTest, DamagedFileStartsEmptyWithoutCrashing) {
     EXPECT_TRUE(PlayerPrefs::Save());
     PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("music"), 1);
+    PlayerPrefs::DeleteAll();
+    Paths::ResetOverrides();
+}
+
+namespace {
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+std::vector<fs::path> DamagedCopies(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind("prefs.json.damaged-", 0) == 0) out.push_back(e.path());
+    return out;
+}
+}  // namespace
+
+// A damaged file: every entry that can still be read is kept, the rest is named in the log, and
+// the damaged file is kept beside as it was.
+TEST(PrefsTest, DamagedFileKeepsWhatCanBeReadAndACopy) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> kept, lost;
+    } cases[] = {
+        {"cut off in an entry",
+         R"({"CurrentLives": {"t": "i", "v": 2}, "music": {"t": "i", "v": 0}, "sound": {"t": "i")",
+         {"CurrentLives", "music"}, {"sound"}},
+        {"entries of the wrong shape",
+         R"({"CurrentLives": {"t": "i", "v": 2}, "music": 5, "sound": {"t": "i", "v": "on"}})",
+         {"CurrentLives"}, {"music", "sound"}},
+        {"a number too large",
+         R"({"CurrentLives": {"t": "i", "v": 2}, "music": {"t": "i", "v": 1e400}})", {"CurrentLives"}, {"music"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Paths::SetPersistentDataPath(dir.path.string());
+        std::ofstream(dir.path / "prefs.json") << c.text;
+        std::vector<std::string> logged;
+        const int token = Log::AddListener([&](LogLevel, const std::string& m) { logged.push_back(m); });
+        PlayerPrefs::Reload();
+        Log::RemoveListener(token);
+        for (const auto& k : c.kept) EXPECT_TRUE(PlayerPrefs::HasKey(k)) << k;
+        EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 2);
+        for (const auto& k : c.lost) {
+            EXPECT_FALSE(PlayerPrefs::HasKey(k)) << k;
+            EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [&](const std::string& m) {
+                return m.find("dropped") != std::string::npos && m.find("\"" + k + "\"") != std::string::npos;
+            })) << k;
+        }
+        const auto copies = DamagedCopies(dir.path);
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_EQ(ReadText(copies[0]), c.text);
+        ASSERT_TRUE(PlayerPrefs::Save());
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 2) << "the next save keeps what was read";
+        EXPECT_EQ(DamagedCopies(dir.path).size(), 1u) << "a sound file makes no copy";
+        PlayerPrefs::DeleteAll();
+    }
+    Paths::ResetOverrides();
+}
+
+// A file lost to a power cut between two saves: the copy from before the last save stands in.
+TEST(PrefsTest, AnEmptiedFileFallsBackOnThePreviousSave) {
+    TempDir dir;
+    Paths::SetPersistentDataPath(dir.path.string());
+    PlayerPrefs::Reload();
+    PlayerPrefs::SetInt("CurrentLives", 3);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::SetInt("CurrentLives", 2);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    EXPECT_FALSE(fs::exists(dir.path / "prefs.json.tmp"));
+    std::ofstream(dir.path / "prefs.json", std::ios::trunc).flush();
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 3);
+    PlayerPrefs::DeleteAll();
+    Paths::ResetOverrides();
+}
+
+// Values this build cannot hold read as absent and stay in the file as written until set.
+TEST(PrefsTest, OutOfRangeValuesStayAsWritten) {
+    TempDir dir;
+    Paths::SetPersistentDataPath(dir.path.string());
+    std::ofstream(dir.path / "prefs.json")
+        << R"({"volume": {"t": "f", "v": 1e39}, "big": {"t": "i", "v": 5000000000}, "music": {"t": "i", "v": 1}})";
+    PlayerPrefs::Reload();
+    EXPECT_FALSE(PlayerPrefs::HasKey("volume"));
+    EXPECT_FLOAT_EQ(PlayerPrefs::GetFloat("volume", -1), -1);
+    EXPECT_EQ(PlayerPrefs::GetInt("big", -1), -1);
+    EXPECT_TRUE(DamagedCopies(dir.path).empty()) << "well-formed: nothing is damaged";
+    PlayerPrefs::SetInt("music", 0);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    auto saved = nlohmann::json::parse(ReadText(dir.path / "prefs.json"));
+    EXPECT_EQ(saved["volume"]["v"].get<double>(), 1e39);
+    EXPECT_EQ(saved["big"]["v"].get<int64_t>(), 5000000000);
+    PlayerPrefs::SetFloat("volume", 0.5f);
+    PlayerPrefs::DeleteKey("big");
+    ASSERT_TRUE(PlayerPrefs::Save());
+    saved = nlohmann::json::parse(ReadText(dir.path / "prefs.json"));
+    EXPECT_EQ(saved["volume"]["v"].get<double>(), 0.5);
+    EXPECT_FALSE(saved.contains("big"));
     PlayerPrefs::DeleteAll();
     Paths::ResetOverrides();
 }

@@ -112,6 +112,8 @@ TEST(DataToSaveJson, MalformedTextGivesNoRecord) {
         {"{\"goldCoins\":1,}", "not valid JSON"},
         {"{\"goldCoins\" 1}", "not valid JSON"},
         {"{\"roomObjectsUnlocked\":[1,]}", "not valid JSON"},
+        {"{\"goldCoins\":1e400}", "the number 1e400 in \"goldCoins\" is too large to read"},
+        {"{\"roomObjectsUnlocked\":[0,-1e309]}", "\"roomObjectsUnlocked[1]\" is too large"},
     };
     for (const Case& c : cases) {
         auto read = DataToSaveJson::Read(c.text);

@@ -91,7 +91,8 @@ TEST(WorldTimeParse, AnswerBodiesThatCannotBeRead) {
     ASSERT_TRUE(good);
     EXPECT_EQ(good->unixtime, 1709618889);
     for (const char* bad : {"not json", "[1]", R"({"unixtime":5})", R"({"datetime":7})",
-                            R"({"datetime":"x","unixtime":"5"})", R"({"datetime":"x","unixtime":99999999999})"}) {
+                            R"({"datetime":"x","unixtime":"5"})", R"({"datetime":"x","unixtime":99999999999})",
+                            R"({"datetime":"x","unixtime":1e400})"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(VornBase::TimeData::FromJson(bad, error));
         EXPECT_FALSE(error.empty());
