@@ -108,9 +108,12 @@ DataToSave* LocalSaveManager::LoadGameLocally() {
         record = ReadRecord(backup, backupError, backupMissing);
         if (record)
             Log::Warning("Loaded the previous save from the backup " + backup);
-        else if (!backupMissing)
+        else if (!backupMissing) {
+            // Kept aside as the save is, or the saves that follow would replace it.
+            const std::string aside = MoveAside(backup);
             Log::Error("The backup save " + backup + " cannot be read either (" + backupError +
-                       "); no good copy of the save is left");
+                       "); no good copy of the save is left" + (aside.empty() ? std::string() : "; kept as " + aside));
+        }
         else if (!missing)
             Log::Error("There is no backup save to fall back on; no good copy of the save is left");
     }

@@ -248,6 +248,10 @@ TEST_F(LocalSaveManagerTest, DamagedFileWithoutAGoodBackupStartsANewPlayer) {
     // Both damaged files are kept: the new one under a numbered name.
     EXPECT_EQ(FileBytes(dir / ("dadesLocals.dat.damaged-" + std::to_string(NOW))), olderAside);
     EXPECT_EQ(FileBytes(dir / ("dadesLocals.dat.damaged-" + std::to_string(NOW) + "-2")), bad);
+    // The unreadable backup is kept aside too, not replaced by the saves that follow.
+    manager->SaveGameLocally();
+    manager->SaveGameLocally();
+    EXPECT_EQ(FileBytes(dir / ("dadesLocals.dat.bak.damaged-" + std::to_string(NOW))), recordtest::Ascii("not a save"));
 }
 
 TEST_F(LocalSaveManagerTest, MissingFileFallsBackToAGoodBackup) {
