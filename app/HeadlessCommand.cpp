@@ -41,8 +41,6 @@ std::FILE* TakeStdoutForAnswers() {
     return f ? f : stdout;
 }
 
-bool IsBlank(const std::string& line) { return line.find_first_not_of(" \t\r") == std::string::npos; }
-
 }  // namespace
 
 int RunHeadless(const Args& args) {
@@ -120,7 +118,6 @@ int RunHeadless(const Args& args) {
 
     std::string line;
     while (!driver.quitRequested() && std::getline(std::cin, line)) {
-        if (IsBlank(line)) continue;
         std::string answer = driver.HandleLine(line) + "\n";
         if (std::fwrite(answer.data(), 1, answer.size(), out) != answer.size() || std::fflush(out) != 0) {
             std::fprintf(stderr, "trinket: standard output is closed; ending the session\n");

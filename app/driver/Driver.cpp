@@ -89,7 +89,9 @@ void Driver::Step(int frames) {
 std::string Driver::HandleLine(const std::string& line) {
     Json answer;
     Json command = engine::ReadJsonText<Json>(line).value;
-    if (command.is_discarded()) answer = Fail("not a JSON line: " + line.substr(0, 200));
+    // One answer per line, a blank one too: a client counting answers stays in step.
+    if (line.find_first_not_of(" \t\r") == std::string::npos) answer = Fail("an empty line is not a command");
+    else if (command.is_discarded()) answer = Fail("not a JSON line: " + line.substr(0, 200));
     else answer = Handle(command);
     return answer.dump(-1, ' ', false, Json::error_handler_t::replace);
 }

@@ -15,6 +15,8 @@ TEST(DriverBadInput, EachBadLineGetsAnErrorAndTheSessionGoesOn) {
         const char* error;  // part of the expected error text
     } cases[] = {
         {"not json", "not a JSON line"},
+        {"", "an empty line is not a command"},
+        {" \t", "an empty line is not a command"},
         {"[1,2]", "JSON object"},
         {R"({"n":3})", "\"cmd\""},
         {R"({"cmd":7})", "\"cmd\""},
