@@ -1,6 +1,7 @@
 #include "app/driver/SessionRecorder.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 
@@ -44,15 +45,26 @@ std::optional<SessionRecording> SessionRecording::Read(const std::string& path, 
                 return bad("the header needs a screen like \"1080x1920\"");
             if (j.contains("scene") && !j["scene"].is_string()) return bad("the scene must be a text");
             rec.start.scene = j.value("scene", "");
-            if (!j.contains("clock") || !j["clock"].is_number_integer()) return bad("the header needs a clock");
+            if (!j.contains("clock") || !j["clock"].is_number_integer() || j["clock"].get<int64_t>() < 0 ||
+                j["clock"].get<int64_t>() > INT32_MAX)
+                return bad("the header needs a clock in Unix seconds from 0 to 2147483647");
             rec.start.clock = j["clock"].get<int64_t>();
             haveHeader = true;
             continue;
         }
         if (!j.contains("frame") || !j["frame"].is_number_integer() || j["frame"].get<int64_t>() < 0)
             return bad("a command line needs its frame");
+        // Frames only move on, and no further between two commands than one command can go.
+        const int64_t frame = j["frame"].get<int64_t>();
+        const int64_t previous = rec.commands.empty() ? 0 : rec.commands.back().frame;
+        if (frame < previous)
+            return bad("frame " + std::to_string(frame) + " comes before the previous command's frame " +
+                       std::to_string(previous));
+        if (frame - previous > SessionRecorder::MAX_FRAME_GAP)
+            return bad("frame " + std::to_string(frame) + " is more than " + std::to_string(SessionRecorder::MAX_FRAME_GAP) +
+                       " frames after the previous command's");
         if (!j.contains("cmd") || !j["cmd"].is_object()) return bad("a command line needs its cmd");
-        rec.commands.push_back({j["frame"].get<int64_t>(), j["cmd"]});
+        rec.commands.push_back({frame, j["cmd"]});
     }
     if (!haveHeader) {
         error = path + ": empty recording";

@@ -46,6 +46,9 @@ public:
     void Close();
 
     static constexpr const char* FORMAT = "trinket-session";
+    // The most frames between two recorded commands: the longest `frames` or `wait`, with an
+    // hour to spare for the loading scene before the first.
+    static constexpr int64_t MAX_FRAME_GAP = 60LL * 60 * 60 * 5;
     static constexpr int VERSION = 1;
 
 private:

@@ -55,5 +55,40 @@ TEST(DriverReplay, ADamagedRecordingIsRefusedWithTheLineAtFault) {
     EXPECT_NE(text.find("bad.jsonl:2"), std::string::npos) << text;
 }
 
+// A recording whose header or frames are out of range stops the program with the line and the
+// reason, as a bad command line does, rather than running for ever or overflowing.
+TEST(DriverReplay, OutOfRangeRecordingsAreRefused) {
+    const std::string header =
+        R"({"recording":"trinket-session","version":1,"seed":1,"screen":"1080x1920","scene":"",)";
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {"clock far ahead", header + R"("clock":9223372036854775807})" + "\n", ":1: the header needs a clock"},
+        {"clock before 1970", header + R"("clock":-1})" + "\n", ":1: the header needs a clock"},
+        {"frame far ahead", header + R"("clock":0})" + "\n" + R"({"frame":1000000000000000,"cmd":{"cmd":"state"}})" + "\n",
+         ":2: frame 1000000000000000 is more than"},
+        {"frames going back",
+         header + R"("clock":0})" + "\n" + R"({"frame":500,"cmd":{"cmd":"frames","n":1}})" + "\n" +
+             R"({"frame":400,"cmd":{"cmd":"frames","n":1}})" + "\n",
+         ":3: frame 400 comes before"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.path() + "/session.jsonl";
+        std::ofstream(file) << c.text;
+        const std::string err = dir.path() + "/stderr.txt";
+        {
+            DriverProcess d({"--headless", "--data-dir", dir.path(), "--replay", file}, err);
+            EXPECT_EQ(d.Finish(), 2);
+        }
+        std::ifstream in(err);
+        const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+}
+
 }  // namespace
 }  // namespace trinket_test
