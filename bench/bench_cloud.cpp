@@ -72,7 +72,7 @@ struct Stack {
         dir = tmpl;
         const std::string bin = fs::read_symlink("/proc/self/exe").parent_path().string() + "/trinket-cloud";
         const std::string out = Run("TRINKET_CLOUD_BIN=" + bin +
-                                    " TRINKET_CLOUD_FLAGS='--writes-per-minute 1000000 --max-polls-per-player 4' " + Script() +
+                                    " TRINKET_CLOUD_FLAGS='--writes-per-minute 1000000 --max-polls-per-player 4 --hash-threads 8' " + Script() +
                                     " start " + dir + (cluster ? " --cluster" : "") + " --instances " + std::to_string(instances));
         std::istringstream lines(out);
         std::vector<int> found;
@@ -122,7 +122,11 @@ Request Make(http::verb verb, const std::string& target, const std::string& body
 
 std::string Payload(int round, int player) {
     json record{{"actualLevel", round}, {"goldCoins", 100 * round}, {"player", player}};
-    return json{{"round", round}, {"gametestv3", record.dump()}, {"pad", std::string(400, 'p')}}.dump();
+    json values = json::object();
+    values["round"] = std::to_string(round);
+    values["gametestv3"] = record.dump();
+    values["pad"] = std::string(400, 'p');
+    return values.dump();
 }
 
 bool Matches(const json& values, int version) {
@@ -307,8 +311,10 @@ void CloudSync(benchmark::State& state) {
         pollsHeld = maxPolls;
     }
     if (!cluster && instances == 1) {
-        // One instance holding a long poll for every player.
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // One instance holding a long poll for every player. The sync phase's polls end at
+        // their time-out (their devices hung up), so wait for them to go first.
+        for (int i = 0; i < 300 && Metric(stack.ports[0], "trinket_cloud_open_polls") > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         rssIdle = Metric(stack.ports[0], "process_resident_memory_bytes");
         std::vector<std::unique_ptr<Conn>> held;
         held.reserve(run.players.size());

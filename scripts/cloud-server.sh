@@ -24,10 +24,15 @@ usage() {
 port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # A free port whose neighbours up to +$2 (and, for cluster nodes, the bus port +10000) are free too.
+# Ports come from below the system's ephemeral range (bus ports included), where no outgoing
+# connection can be holding them.
 free_port() {
-  local span=$1 bus=$2 p i ok
+  local span=$1 bus=$2 p i ok low top
+  low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
+  top=$(( low - 10000 - span - 1 ))
+  [ "$top" -gt 11000 ] || top=22000
   for _ in $(seq 1 200); do
-    p=$(( 20000 + RANDOM % 25000 ))
+    p=$(( 10000 + RANDOM % (top - 10000) ))
     ok=1
     for i in $(seq 0 "$span"); do
       if port_busy $((p + i)) || { [ "$bus" = 1 ] && port_busy $((p + i + 10000)); }; then ok=0; break; fi
@@ -50,8 +55,8 @@ find_binary() {
   echo "$best"
 }
 
-wait_for() {  # command... : retries for up to 10 s
-  for _ in $(seq 1 100); do
+wait_for() {  # command... : retries for up to 30 s
+  for _ in $(seq 1 300); do
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done

@@ -55,9 +55,13 @@ bool PortFree(int port) {
 }  // namespace
 
 int FreePort(bool bus) {
+    // Below the ephemeral range (with room for a bus port), where no outgoing connection sits.
     static std::mt19937 rng(std::random_device{}());
+    int low = 32768;
+    std::ifstream("/proc/sys/net/ipv4/ip_local_port_range") >> low;
+    const int top = low - 10001 > 11000 ? low - 10001 : 22000;
     for (int i = 0; i < 500; ++i) {
-        const int p = 20000 + int(rng() % 25000);
+        const int p = 10000 + int(rng() % unsigned(top - 10000));
         if (PortFree(p) && (!bus || PortFree(p + 10000))) return p;
     }
     throw std::runtime_error("no free port");
