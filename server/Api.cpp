@@ -235,7 +235,7 @@ asio::awaitable<RedisReply> Api::Eval(const char* script, std::vector<std::strin
     co_return r;
 }
 
-asio::awaitable<Response> Api::Handle(const Request& req, const std::string& peer) {
+asio::awaitable<Response> Api::Handle(const Request& req, const std::string& peer, const std::shared_ptr<ClientGone>& gone) {
     const std::string_view target = req.target();
     const auto q = target.find('?');
     const std::string path(target.substr(0, q));
@@ -287,7 +287,7 @@ asio::awaitable<Response> Api::Handle(const Request& req, const std::string& pee
     }
     if (path == "/v1/changes") {
         if (method != http::verb::get) co_return only(http::verb::get);
-        Response r = co_await Changes(req, query);
+        Response r = co_await Changes(req, query, gone);
         co_return r;
     }
     if (path == "/healthz") {
@@ -457,7 +457,7 @@ asio::awaitable<Response> Api::PutSave(const Request& req) {
     co_return VersionResponse(stored, v);
 }
 
-asio::awaitable<Response> Api::Changes(const Request& req, const std::string& query) {
+asio::awaitable<Response> Api::Changes(const Request& req, const std::string& query, const std::shared_ptr<ClientGone>& gone) {
     const unsigned v = req.version();
     Caller caller;
     std::string tokenKey;
@@ -503,6 +503,7 @@ asio::awaitable<Response> Api::Changes(const Request& req, const std::string& qu
     const bool listening = co_await feed.Listen(channel, id, onNews);
     if (!listening) co_return Unavailable(v);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(config.pollTimeoutSeconds);
+    if (gone) gone->onGone = [wake] { wake->cancel(); };
     for (;;) {
         *news = false;
         RedisReply r = co_await Eval(LOAD_SCRIPT, Args(PlayerKey(caller.user)), Args(caller.accountId));
@@ -514,7 +515,7 @@ asio::awaitable<Response> Api::Changes(const Request& req, const std::string& qu
         if (version > since)
             co_return SaveResponse(version, r, 1, v);
         while (!*news) {
-            if (std::chrono::steady_clock::now() >= deadline)
+            if ((gone && gone->gone) || std::chrono::steady_clock::now() >= deadline)
                 co_return VersionResponse(version, v);
             wake->expires_at(deadline);
             boost::system::error_code ec;

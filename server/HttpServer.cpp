@@ -1,5 +1,8 @@
 #include "server/HttpServer.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <chrono>
 
 #include <boost/beast/core.hpp>
@@ -147,7 +150,26 @@ asio::awaitable<void> HttpServer::Serve(Stream& stream, std::string peer) {
             keepAlive = req.keep_alive();
             // Long polls hold the connection by design; their own time-out bounds them.
             lowest.expires_never();
-            res = co_await api.Handle(req, peer);
+            std::shared_ptr<ClientGone> gone;
+            if (route == "changes") {
+                // A client that hangs up mid-poll frees its poll at once, not at the time-out.
+                gone = std::make_shared<ClientGone>();
+                auto& socket = lowest.socket();
+                socket.async_wait(tcp::socket::wait_read, [gone, &socket](const boost::system::error_code& ec) {
+                    if (ec) return;
+                    char c;
+                    const ssize_t n = ::recv(socket.native_handle(), &c, 1, MSG_PEEK | MSG_DONTWAIT);
+                    if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)) {
+                        gone->gone = true;
+                        if (gone->onGone) gone->onGone();
+                    }
+                });
+            }
+            res = co_await api.Handle(req, peer, gone);
+            if (gone) {
+                boost::system::error_code ignored;
+                lowest.socket().cancel(ignored);
+            }
             res.version(req.version());
             res.keep_alive(keepAlive);
         }

@@ -290,7 +290,7 @@ void RedisConnection::Fail(const std::string& why) {
     for (auto& [wire, p] : unsent) failAll(p);
     pending.clear();
     unsent.clear();
-    if (wasUp) engine::Log::Warning("[Redis] " + why);
+    if (wasUp && why != "closed") engine::Log::Warning("[Redis] " + why);
     if (downHandler) asio::post(ex, [h = downHandler] { h(); });
 }
 
@@ -361,6 +361,10 @@ asio::awaitable<void> RedisClient::RefreshSlots() {
         if (read) break;
     }
     refreshing = false;
+}
+
+void RedisClient::Close() {
+    for (auto& [name, c] : connections) c->Close("closed");
 }
 
 RedisAddress RedisClient::NodeFor(const std::string& key) const {

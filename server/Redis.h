@@ -125,6 +125,8 @@ public:
     // PING on every known master; false when one does not answer.
     asio::awaitable<bool> Ping();
 
+    // Closes every connection (a program that is done with Redis lets its event loop finish).
+    void Close();
     bool IsCluster() const { return cluster; }
     // The address serving a key's slot.
     RedisAddress NodeFor(const std::string& key) const;

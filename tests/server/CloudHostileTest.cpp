@@ -134,3 +134,33 @@ TEST_F(CloudHostile, ABodyThatStopsHalfWayIsCutOff) {
 }
 
 }  // namespace
+
+namespace {
+
+double OpenPolls(const Cloud& cloud) {
+    const std::string text = cloud.Call("GET", "/metrics").body;
+    const auto at = text.find("\ntrinket_cloud_open_polls ");
+    return at == std::string::npos ? -1 : std::atof(text.c_str() + at + 26);
+}
+
+TEST_F(CloudHostile, PollsOfClientsThatHangUpEndAtOnce) {
+    std::vector<int> sockets;
+    for (int i = 0; i < 8; ++i) {
+        int s = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(cloud->port));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        const std::string poll = "GET /v1/changes?since=1000 HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer " + *token + "\r\n\r\n";
+        send(s, poll.data(), poll.size(), MSG_NOSIGNAL);
+        sockets.push_back(s);
+    }
+    for (int i = 0; i < 40 && OpenPolls(*cloud) < 8; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(OpenPolls(*cloud), 8);
+    for (int s : sockets) close(s);
+    for (int i = 0; i < 40 && OpenPolls(*cloud) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(OpenPolls(*cloud), 0);  // long before the 25 s time-out
+}
+
+}  // namespace
