@@ -243,6 +243,7 @@ asio::awaitable<void> SavingDevice(Load& run, Player& p) {
         const bool ok = co_await Exchange(writer, put, res);
         if (!ok || res.result_int() != 200) {
             ++run.errors;
+            if (run.errors <= 3) std::fprintf(stderr, "save failed: %d %s\n", ok ? res.result_int() : 0, res.body().c_str());
             break;
         }
         version = json::parse(res.body())["version"].get<int>();
@@ -264,7 +265,10 @@ asio::awaitable<void> SavingDevice(Load& run, Player& p) {
     const Request get = Make(http::verb::get, "/v1/save", "", p.token);
     const bool ok = co_await Exchange(writer, get, res);
     const json saved = ok ? json::parse(res.body(), nullptr, false) : json();
-    if (!ok || saved.value("version", -1) != version || !Matches(saved.value("values", json::object()), version)) ++run.lost;
+    // A write that failed may still have landed (its answer was lost): the stored copy may be one
+    // past the last acknowledged, but never behind it and never a mix.
+    const int stored = ok ? saved.value("version", -1) : -1;
+    if (stored < version || !Matches(saved.value("values", json::object()), stored)) ++run.lost;
     boost::system::error_code ignored;
     poller.stream.socket().close(ignored);
     writer.stream.socket().close(ignored);

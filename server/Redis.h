@@ -83,7 +83,7 @@ public:
     const RedisAddress& Address() const { return address; }
 
     // Commands waiting longer than this break the connection (a hung server).
-    static constexpr int COMMAND_TIMEOUT_MS = 3000;
+    static constexpr int COMMAND_TIMEOUT_MS = 10000;
     static constexpr int CONNECT_TIMEOUT_MS = 1000;
 
 private:
