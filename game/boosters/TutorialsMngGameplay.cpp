@@ -24,7 +24,7 @@ engine::GameObject* ChildOf(const engine::Ref<engine::GameObject>& go, int index
 void TutorialsMngGameplay::Start() {
     // Without a player record (tests, tools) the overlay follows the level being played.
     if (auto* save = engine::FindObjectOfType<LocalSaveManager>())
-        levelNo = save->dadesLocals.actualLevel - 1;
+        levelNo = PlayedLevel(save->dadesLocals.actualLevel) - 1;
     else
         levelNo = GameManager::levelNo;
     CheckForShowingTutorial();

@@ -93,9 +93,11 @@ void MenuManager::SaveWinLevel(int _stars, bool _hammerFounded) {
     auto* save = LocalSaveManager::Instance();
     if (!save) return;
     DataToSave& record = save->dadesLocals;
-    record.totalStars += _stars;
-    record.actualLevel += 1;
-    if (_hammerFounded && record.actualLevel - 1 >= GameMaster::LEVEL_UNLOCK_ROOMS) record.totalHammers += 1;
+    // A level below 1 was played as level 1; the counters stop at their limit.
+    const int32_t won = PlayedLevel(record.actualLevel);
+    record.totalStars = AddCapped(record.totalStars, _stars);
+    record.actualLevel = AddCapped(won, 1);
+    if (_hammerFounded && won >= GameMaster::LEVEL_UNLOCK_ROOMS) record.totalHammers = AddCapped(record.totalHammers, 1);
     save->SaveGameLocally();
 }
 

@@ -81,7 +81,7 @@ void GameManager::Awake() {
             engine::Log::Error("GameManager: test mode without a level generator; playing the authored levels");
         }
     } else if (auto* save = SaveManager()) {
-        levelNo = save->dadesLocals.actualLevel - 1;
+        levelNo = PlayedLevel(save->dadesLocals.actualLevel) - 1;
     }
     totalPoint = engine::PlayerPrefs::GetInt("TotalPoint", 0);
     Show(LevelNormalLayout, false);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "game/levelplay/LevelType.h"
+#include "game/shared/DataToSave.h"
 
 namespace VornBase {
 
@@ -328,7 +329,7 @@ public:
     // Three more for `price` coins; false (nothing changed) when the coins do not reach.
     bool Buy(Booster b, int price, int32_t& coins) {
         if (coins < price) return false;
-        Stock(b) = std::max(0, Stock(b)) + BOOSTERS_PER_PURCHASE;
+        Stock(b) = AddCapped(std::max(0, Stock(b)), BOOSTERS_PER_PURCHASE);
         coins -= price;
         return true;
     }

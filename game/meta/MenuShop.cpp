@@ -40,10 +40,10 @@ void MenuShop::Buy(Offer offer) {
     }
     r.goldCoins -= info.price;
     switch (offer) {
-        case Offer::Magnet: r.boosterIman += 3; break;
-        case Offer::Eraser: r.boosterBorrador += 3; break;
-        case Offer::Clock: r.boosterGel += 3; break;
-        case Offer::Shuffle: r.boosterRemoli += 3; break;
+        case Offer::Magnet: r.boosterIman = AddCapped(r.boosterIman, 3); break;
+        case Offer::Eraser: r.boosterBorrador = AddCapped(r.boosterBorrador, 3); break;
+        case Offer::Clock: r.boosterGel = AddCapped(r.boosterGel, 3); break;
+        case Offer::Shuffle: r.boosterRemoli = AddCapped(r.boosterRemoli, 3); break;
     }
     save->SaveGameLocally();
     engine::Analytics::ResourceEvent(engine::ResourceFlow::Source, info.currency, 3, info.sourceType, "Shop");

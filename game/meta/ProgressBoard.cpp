@@ -19,14 +19,14 @@ void ProgressBoard::Update() {
     auto* save = engine::FindObjectOfType<LocalSaveManager>(true);
     if (!save) return;
     const DataToSave& r = save->dadesLocals;
-    const int won = std::max(0, r.actualLevel - 1);
+    const int won = PlayedLevel(r.actualLevel) - 1;
     Put(levelText, std::to_string(won));
     Put(starsText, std::to_string(r.totalStars));
     Put(hammersText, std::to_string(r.totalHammers));
-    Put(roomsText, std::to_string(std::max(0, r.roomNumber - 1)));
+    Put(roomsText, std::to_string(std::max(1, r.roomNumber) - 1));
     Put(coinsText, std::to_string(r.goldCoins));
     const int stars = Mod(r.totalStars, GameMaster::CHEST_STARS_UNLOCK);
-    const int levels = Mod(r.actualLevel - 1, GameMaster::CHEST_LEVEL_UNLOCK);
+    const int levels = Mod(PlayedLevel(r.actualLevel) - 1, GameMaster::CHEST_LEVEL_UNLOCK);
     Put(starsChestText, std::to_string(stars) + "/" + std::to_string(GameMaster::CHEST_STARS_UNLOCK));
     Put(levelChestText, std::to_string(levels) + "/" + std::to_string(GameMaster::CHEST_LEVEL_UNLOCK));
     if (starsChestFill) starsChestFill->fillAmount = float(stars) / float(GameMaster::CHEST_STARS_UNLOCK);

@@ -144,8 +144,8 @@ void RoomsController::UnlockNextRoom() {
     if (counter < int(flags.size())) return;
     std::fill(flags.begin(), flags.end(), 0);
     ShowWellDonePanel();
-    record.roomNumber += 1;
-    if (record.roomNumber <= int(myRooms.size()) && myRooms[record.roomNumber - 1])
+    record.roomNumber = AddCapped(record.roomNumber, 1);
+    if (record.roomNumber >= 1 && record.roomNumber <= int(myRooms.size()) && myRooms[record.roomNumber - 1])
         myRooms[record.roomNumber - 1]->UnlockPartialRoom();
     save->SaveGameLocally();
 }

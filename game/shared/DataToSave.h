@@ -34,6 +34,15 @@ public:
     bool starterPackBuyed = false;
 };
 
+// `value` + `amount` kept within 32 bits: a counter of a record that holds extreme values stops at
+// the limit instead of wrapping round.
+constexpr int32_t AddCapped(int32_t value, int64_t amount) {
+    const int64_t sum = int64_t(value) + amount;
+    return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
+}
+// The level a record's `actualLevel` plays: one below 1 plays as level 1.
+constexpr int32_t PlayedLevel(int32_t actualLevel) { return actualLevel < 1 ? 1 : actualLevel; }
+
 // Field by field, the room arrays by content (absent equals only absent).
 bool operator==(const DataToSave& a, const DataToSave& b);
 

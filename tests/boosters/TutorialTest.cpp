@@ -1,5 +1,6 @@
 // The in-level tutorial overlays on the authored levels: which level shows which, the first
 // level's two pages, and each booster tried for free.
+#include <algorithm>
 #include <cmath>
 
 #include "BoosterFixture.h"
@@ -24,7 +25,8 @@ TEST_P(TutorialOverlay, ShowsByLevelIndexAndHoldsTheLevel) {
         engine::GameObject* go = engine::GameObject::Find(name);
         EXPECT_EQ(go != nullptr, std::string(name) == c.overlay) << name;
     }
-    EXPECT_EQ(tutorials->levelNo, c.levelIndex);
+    // A record below level 1 plays level 1, tutorial and all.
+    EXPECT_EQ(tutorials->levelNo, std::max(c.levelIndex, 0));
     EXPECT_EQ(tutorials->tutorialActive, shown);
 
     // While an overlay is up the countdown stands and taps on items do nothing.
@@ -37,7 +39,7 @@ TEST_P(TutorialOverlay, ShowsByLevelIndexAndHoldsTheLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, TutorialOverlay,
-                         ::testing::Values(OverlayCase{-1, ""}, OverlayCase{0, "TutorialLevel1"},
+                         ::testing::Values(OverlayCase{-1, "TutorialLevel1"}, OverlayCase{0, "TutorialLevel1"},
                                            OverlayCase{1, "TutorialLevel2"}, OverlayCase{2, "TutorialLevel3"},
                                            OverlayCase{3, ""}, OverlayCase{4, ""}, OverlayCase{5, "TutorialLevel6"},
                                            OverlayCase{7, ""}, OverlayCase{8, "TutorialLevel9"},

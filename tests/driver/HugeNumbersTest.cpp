@@ -48,21 +48,21 @@ TEST(HugeNumbers, EveryReaderNamesTheFieldAndTheGameGoesOnWhereItCan) {
     const Case cases[] = {
         {"player settings",
          [](const fs::path& data, const fs::path&) { Write(data / "settings.json", R"({"offline": 1e400})"); },
-         {}, true, {"settings.json", "\"offline\"", "too large"}},
+         {}, true, {"settings.json", "\"offline\"", "too large"}, 0},
         {"preferences",
          [](const fs::path& data, const fs::path&) {
              Write(data / "prefs.json", R"({"music": {"t": "i", "v": -1e309}, "sound": {"t": "i", "v": 0}})");
          },
-         {}, true, {"prefs.json", "music", "too large"}},
+         {}, true, {"prefs.json", "music", "too large"}, 0},
         {"locale",
          [](const fs::path&, const fs::path& content) { Edit(content / "locales/en.json", R"("Play")", "1e400"); },
-         {}, true, {"en.json", "too large"}},
+         {}, true, {"en.json", "too large"}, 0},
         {"items",
          [](const fs::path&, const fs::path& content) { Edit(content / "items.json", R"("smallSize": 0.5)", R"("smallSize": 1e400)"); },
-         {}, false, {"items.json", "smallSize", "too large"}},
+         {}, false, {"items.json", "smallSize", "too large"}, 2},
         {"levels",
          [](const fs::path&, const fs::path& content) { Edit(content / "levels.json", R"("secondsLevel": 90)", R"("secondsLevel": -1e309)"); },
-         {}, false, {"levels.json", "secondsLevel", "too large"}},
+         {}, false, {"levels.json", "secondsLevel", "too large"}, 2},
         {"generator level file",
          [](const fs::path& data, const fs::path& content) {
              std::string level = Read(content / "levels.json");
@@ -75,7 +75,7 @@ TEST(HugeNumbers, EveryReaderNamesTheFieldAndTheGameGoesOnWhereItCan) {
                    R"({"recording":"trinket-session","version":1,"seed":1,"screen":"1080x1920","scene":"","clock":1e400})"
                    "\n");
          },
-         {"--headless", "--replay", "@data/session.jsonl"}, false, {"session.jsonl", "clock"}},
+         {"--headless", "--replay", "@data/session.jsonl"}, false, {"session.jsonl", "clock"}, 2},
     };
     const std::string shippedContent = engine::Paths::ContentPath();
     for (const Case& c : cases) {

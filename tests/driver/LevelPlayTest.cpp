@@ -2,6 +2,8 @@
 // paid continue.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "LevelFixture.h"
 
 namespace trinket_test {
@@ -138,6 +140,34 @@ TEST(DriverLevelPlay, AnErasedItemCanBeTappedOnlyOnceItsShapeIsBack) {
     d.Send({{"cmd", "wait"}, {"seconds", 0.3}});
     Json late = d.Send({{"cmd", "tap"}, {"item", erasedAt}});
     EXPECT_TRUE(late["ok"].get<bool>()) << late.dump();
+}
+
+// Records at the ends of the 32-bit range play and save without wrapping round: a level below 1
+// plays as level 1, and a win at the top keeps the level and the stars at the limit.
+TEST(DriverLevelPlay, ExtremeRecordsPlayAndSaveWithinRange) {
+    struct Case {
+        int32_t level;
+        int levelNo;      // the level played
+        int32_t after;    // actualLevel after the win
+    } cases[] = {{INT32_MIN, 0, 2}, {0, 0, 2}, {INT32_MAX, INT32_MAX - 1, INT32_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        TempDir dir;
+        WritePlayer(dir.path(), c.level, 200);
+        DriverProcess d({"--headless", "--data-dir", dir.path(), "--seed", "4", "--scene", "2-GameLevel"},
+                        dir.path() + "/stderr.txt");
+        Json state = d.Send({{"cmd", "state"}});
+        ASSERT_TRUE(state["level"].is_object()) << state.dump();
+        EXPECT_EQ(state["level"]["levelNo"], c.levelNo);
+        d.Send({{"cmd", "wait"}, {"seconds", 1}});
+        ASSERT_TRUE(DismissTutorial(d));
+        Json won = TapObjectivesToWin(d);
+        ASSERT_TRUE(won["level"].is_object()) << won.dump();
+        EXPECT_TRUE(won["level"]["isWinning"].get<bool>());
+        EXPECT_EQ(won["record"]["actualLevel"], c.after);
+        EXPECT_GE(won["record"]["totalStars"].get<int64_t>(), 1);
+        EXPECT_EQ(d.Finish(), 0) << "no overflow stops the sanitizer build";
+    }
 }
 
 }  // namespace
