@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/services/Localization.h"
 #include "game/levelplay/GameManager.h"
 
 namespace VornBase {
@@ -26,7 +27,7 @@ void ComboBarController::Update() {
         if (comboText) {
             comboText->gameObject()->SetActive(true);
             if (shownCounter_ != gm->comboCounter) {  // the text changes only with the counter
-                comboText->text = engine::Format("Combo x{0}", {std::to_string(gm->comboCounter)});
+                comboText->text = engine::Localization::Format("combo", {std::to_string(gm->comboCounter)});
                 shownCounter_ = gm->comboCounter;
             }
         }

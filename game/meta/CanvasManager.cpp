@@ -11,6 +11,8 @@
 #include "game/meta/RoomsController.h"
 #include "game/meta/TutorialsManager.h"
 #include "game/persistence/LocalSaveManager.h"
+#include "game/persistence/Vorn_CloudSaving.h"
+#include "game/persistence/Vorn_NetworkServices.h"
 #include "game/shared/GameMaster.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/SoundManager.h"
@@ -34,10 +36,16 @@ int ActualLevel() {
 
 void CanvasManager::Start() {
     if (auto* save = LocalSaveManager::Instance()) save->console = console;
+    // The watcher and the synchroniser live in the loading scene; a menu opened alone has neither.
+    auto* network = engine::FindObjectOfType<Vorn_NetworkServices>(true);
+    if (network) network->console = console;
     if (auto* sounds = SoundManager::Instance()) sounds->PlayStopBGM(MENU_MUSIC);
     if (ActualLevel() > GameMaster::MAX_LEVEL) DisablePlayButton();
     SetActive(fadeIn, true);
     SetTopBarInfo();
+    if (network) network->CheckIfInternetConnectionAvailable();
+    if (auto* cloud = engine::FindObjectOfType<Vorn_CloudSaving>(true); cloud && cloud->connectedWithCloud)
+        SetActive(signInGoogleBttn, false);
     SetActive(hammersGroup, ActualLevel() >= GameMaster::LEVEL_UNLOCK_ROOMS);
     if (auto* hearts = HeartsManager::Instance()) {
         hearts->timeForNextHeartText = timeForNextHeartText;
@@ -208,8 +216,10 @@ void CanvasManager::OutOfLifesButton() {
     SetTopBarInfo();
 }
 
-// No platform cloud service is wired into this build yet: the button does nothing, as without one.
-void CanvasManager::SignInWithGoogle() {}
+// Without a cloud service the synchroniser does nothing and shows nothing.
+void CanvasManager::SignInWithGoogle() {
+    if (auto* cloud = engine::FindObjectOfType<Vorn_CloudSaving>(true)) cloud->SignInGoogle();
+}
 
 void CanvasManager::ChangeLanguage(int id) {
     if (auto* locale = LocaleSelector::Instance()) locale->ChangeLocale(id);

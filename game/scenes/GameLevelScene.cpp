@@ -421,7 +421,7 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
         rt->anchorMin = rt->anchorMax = {0, 0};
         rt->anchoredPosition = {150, topRowY};
         rt->sizeDelta = {260, 100};
-        Label("Goal", comboLayout->transform(), {0, 0}, {260, 100}, "Clear all!", 40, Color::white(), true);
+        Label("Goal", comboLayout->transform(), {0, 0}, {260, 100}, "@clear_all", 40, Color::white(), true);
     }
     GameObject* comboBarObj = Row("ComboBar", hud, topRowY, {460, 44});
     auto* comboBar = comboBarObj->AddComponent<ComboBarController>();
@@ -437,7 +437,7 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
         fill->fillMethod = engine::FillMethod::Horizontal;
         fill->fillAmount = 0;
         comboBar->filledComboBar = fill;
-        engine::Text* comboText = Label("ComboText", comboBarObj->transform(), {0, 60}, {400, 70}, "Combo x2", 48,
+        engine::Text* comboText = Label("ComboText", comboBarObj->transform(), {0, 60}, {400, 70}, "", 48,
                                         Color{1.0f, 0.9f, 0.3f, 1}, true);
         auto* animator = comboText->gameObject()->AddComponent<engine::Animator>();
         animator->AddBoolState("hit", ComboHitClip());
