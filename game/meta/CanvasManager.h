@@ -59,7 +59,7 @@ public:
     void Start() override;
 
     void SetTopBarInfo() override;
-    void SetRooms();
+    void SetRooms() override;
     void InitChestsStuff();
     void ChestsStuffFinished(bool roomsChest);
     void OpenCloseChestWin(bool status, bool levelChest, bool roomChest);

@@ -7,6 +7,8 @@ class RecordDisplay {
 public:
     virtual ~RecordDisplay() = default;
     virtual void SetTopBarInfo() = 0;
+    // The rooms follow the record's room number and built decorations.
+    virtual void SetRooms() = 0;
 };
 
 }  // namespace VornBase

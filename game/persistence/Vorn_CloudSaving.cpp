@@ -143,7 +143,10 @@ void Vorn_CloudSaving::CompareCloudAndLocalCopy() {
         SaveCloudData(cloudDataKey, save->dadesLocals);
     }
     ScheduleHandOver(HANDOVER_SYNCED);
-    if (auto* menu = engine::FindObjectOfType<RecordDisplay>()) menu->SetTopBarInfo();
+    if (auto* menu = engine::FindObjectOfType<RecordDisplay>()) {
+        menu->SetTopBarInfo();
+        menu->SetRooms();
+    }
 }
 
 void Vorn_CloudSaving::SaveCloudData() {

@@ -51,6 +51,7 @@ TEST(DriverRooms, ANewRoomsPlayerIsLedInFinishesRoomOneAndClaimsItsChest) {
     Press(d, "TutorialRoomsTab");
     s = Wait(d, 0.7);
     EXPECT_EQ(s["menu"]["tutorial"], "step1b");
+    EXPECT_EQ(s["menu"]["currentPage"], 2);
     Press(d, "TutorialRoom1");
     s = Wait(d, 0.6);
     EXPECT_EQ(s["menu"]["tutorial"], "step2b");
@@ -66,7 +67,8 @@ TEST(DriverRooms, ANewRoomsPlayerIsLedInFinishesRoomOneAndClaimsItsChest) {
     s = Wait(d, 0.7);
     EXPECT_TRUE(s["menu"]["tutorial"].is_null());
     EXPECT_TRUE(s["menu"]["tutorialButtons"].empty());
-    EXPECT_TRUE(Lists(s["buttons"], "PlayButton")) << "the tutorial hands play back";
+    EXPECT_EQ(s["menu"]["currentPage"], 3);
+    EXPECT_TRUE(s["menu"]["playButton"]["interactable"].get<bool>()) << "the tutorial hands play back";
 
     // Back to the rooms by the tab, into room 1, and the other four decorations.
     Press(d, "RoomsTab");
@@ -89,11 +91,12 @@ TEST(DriverRooms, ANewRoomsPlayerIsLedInFinishesRoomOneAndClaimsItsChest) {
 
     Press(d, "OpenChestButton");
     s = Wait(d, 1.0);
-    EXPECT_TRUE(Lists(s["buttons"], "ClaimButton")) << s["buttons"].dump();
+    EXPECT_TRUE(s["menu"]["chestWindow"]["open"].get<bool>()) << s["menu"].dump();
+    EXPECT_EQ(s["menu"]["chestWindow"]["kind"], "rooms");
     EXPECT_GT(s["record"]["goldCoins"].get<int>(), coins) << "the first rooms chest's coins are granted";
     Press(d, "ClaimButton");
     s = Wait(d, 1.0);
-    EXPECT_FALSE(Lists(s["buttons"], "ClaimButton"));
+    EXPECT_FALSE(s["menu"]["chestWindow"]["open"].get<bool>());
     Press(d, "BackButton");
     s = Wait(d, 0.6);
     EXPECT_TRUE(s["menu"]["rooms"]["open"].is_null());

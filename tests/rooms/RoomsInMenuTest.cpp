@@ -12,6 +12,7 @@
 #include "game/meta/RoomsController.h"
 #include "game/meta/TutorialsManager.h"
 #include "game/persistence/LocalSaveManager.h"
+#include "game/persistence/RecordDisplay.h"
 #include "game/scenes/MainScene.h"
 
 using namespace engine;
@@ -105,6 +106,25 @@ TEST_F(RoomsInMenuTest, TheRoomsChestReturnsToTheOpenRoom) {
     EXPECT_TRUE(Shown(rooms->backButton));
     EXPECT_TRUE(Shown(rooms->topBarInfo));
     EXPECT_EQ(rooms->activeRoom.get(), rooms->myRooms[0].get());
+}
+
+// A record replaced under the menu (a cloud copy merged in) shows its own rooms.
+TEST_F(RoomsInMenuTest, AReplacedRecordShowsItsRooms) {
+    PlayerPrefs::SetInt(TutorialsManager::TUTORIAL_ROOMS_KEY, 1);
+    Open(40, 3);
+    ASSERT_TRUE(rooms->myRooms[0]->roomUnlocked);
+    ASSERT_FALSE(rooms->myRooms[2]->roomUnlocked);
+    DataToSave cloud = save->dadesLocals;
+    cloud.roomNumber = 3;
+    cloud.roomObjectsUnlocked = std::make_shared<std::vector<int32_t>>(std::vector<int32_t>{0, 1, 0, 0, 0});
+    save->dadesLocals = cloud;
+    auto* display = FindObjectOfType<RecordDisplay>();
+    ASSERT_TRUE(display);
+    display->SetRooms();
+    EXPECT_TRUE(rooms->myRooms[2]->roomUnlocked);
+    EXPECT_TRUE(rooms->myRooms[2]->roomButtons[1]->hasBeenBuyed);
+    EXPECT_FALSE(rooms->myRooms[2]->roomButtons[0]->hasBeenBuyed);
+    for (const auto& b : rooms->myRooms[1]->roomButtons) EXPECT_TRUE(b->hasBeenBuyed);
 }
 
 }  // namespace
