@@ -49,6 +49,21 @@ MeshData ClockIcon() {
     return m;
 }
 
+// Pause: two white bars side by side, facing the picture camera (-z).
+MeshData PauseIcon() {
+    MeshData m;
+    for (float x : {-0.17f, 0.17f}) m.Append(MeshGen::RoundedBox({0.2f, 0.7f, 0.14f}, 0.07f, Color{1, 1, 1}, 2), {x, 0, 0});
+    return m;
+}
+
+// Close: a white cross of two rounded bars, facing the picture camera (-z).
+MeshData CloseIcon() {
+    MeshData m;
+    for (float a : {45.0f, -45.0f})
+        m.Append(MeshGen::RoundedBox({0.18f, 0.8f, 0.14f}, 0.07f, Color{1, 1, 1}, 2), {}, Quaternion::AngleAxis(a, Vector3::forward()));
+    return m;
+}
+
 }  // namespace
 
 void GameIcons::Register() {
@@ -68,6 +83,8 @@ void GameIcons::Register() {
         IconSet::Register("bell", [] { return ItemMeshes::Bell(Color{1.0f, 0.8f, 0.2f}); }, Quaternion::Euler(-15, 0, 0));
         IconSet::Register("magnet", MagnetIcon, Quaternion::Euler(0, 0, -20));
         IconSet::Register("clock", ClockIcon, Quaternion::Euler(-10, 10, 0));
+        IconSet::Register("pause", PauseIcon);
+        IconSet::Register("close", CloseIcon);
         return true;
     }();
     (void)done;

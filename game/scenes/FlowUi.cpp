@@ -64,7 +64,10 @@ engine::Button* MakeButton(const std::string& name, engine::Transform* parent, V
     auto* go = Panel(name, parent, position, size, color, size.y * 0.3f);
     auto* button = go->AddComponent<engine::Button>();
     if (onClick) button->AddListener(std::move(onClick));
-    if (!label.empty()) Label("Label", go->transform(), {0, 0}, size, label, size.y * 0.42f, engine::Color::white(), true);
+    if (label.rfind("icon:", 0) == 0)
+        Icon("Icon", go->transform(), {0, 0}, size * 0.6f, label);
+    else if (!label.empty())
+        Label("Label", go->transform(), {0, 0}, size, label, size.y * 0.42f, engine::Color::white(), true);
     return button;
 }
 

@@ -36,6 +36,7 @@ engine::GameObject* Panel(const std::string& name, engine::Transform* parent, en
 engine::Text* Label(const std::string& name, engine::Transform* parent, engine::Vector2 position,
                     engine::Vector2 size, const std::string& text, float fontSize, engine::Color color,
                     bool bold = false);
+// A label of the form "icon:<name>" shows that icon instead of a text.
 engine::Button* MakeButton(const std::string& name, engine::Transform* parent, engine::Vector2 position,
                            engine::Vector2 size, const std::string& label, engine::Color color,
                            std::function<void()> onClick = nullptr);

@@ -183,14 +183,15 @@ struct BoosterButton {
 // A booster button: first child the locked look, second child the usable look with its count.
 // A press uses the booster from the stock, once the booster is open (its usable look shows).
 BoosterButton MakeBoosterButton(const std::string& name, Transform* parent, float x, const std::string& icon,
-                                const std::string& label, Color colour, void (GameManager::*use)(bool)) {
+                                const std::string& label, Color colour, void (GameManager::*use)(bool), int unlockLevel) {
     using namespace FlowUi;
     const Vector2 size{190, 150};
     engine::Button* b = MakeButton(name, parent, {x, 0}, size, "", colour);
     Transform* t = b->transform();
     GameObject* locked = Panel("Locked", t, {0, 0}, size, Color{0.55f, 0.55f, 0.6f, 1}, 45);
     locked->GetComponent<engine::Image>()->raycastTarget = false;
-    Label("Lock", locked->transform(), {0, 0}, size, "@locked", 38, Color::white(), true);
+    // Says when it opens: the booster's tutorial level.
+    Localize(Label("Lock", locked->transform(), {0, 0}, size, "", 38, Color::white(), true), "level", {std::to_string(unlockLevel)});
     GameObject* usable = engine::CreateUIObject("Usable", t);
     RectOf(usable)->StretchToParent();
     if (!icon.empty()) Icon("Icon", usable->transform(), {0, 10}, {110, 110}, icon);
@@ -465,13 +466,17 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     GameObject* boosterRow = Row("Boosters", hud, GameLevelScene::BOOSTER_ROW_Y, {920, 150});
     FitWidth(boosterRow, canvasWidth, 920);
     BoosterButton pencil = MakeBoosterButton("PencilButton", boosterRow->transform(), -345, "icon:magnet", "@magnet",
-                                             Color{0.89f, 0.30f, 0.30f, 1}, &GameManager::MagnetPowerUp);
-    BoosterButton eraser = MakeBoosterButton("EraserButton", boosterRow->transform(), -115, "", "@eraser",
-                                             Color{0.98f, 0.60f, 0.18f, 1}, &GameManager::EraserPowerup);
+                                             Color{0.89f, 0.30f, 0.30f, 1}, &GameManager::MagnetPowerUp,
+                                             TutorialsMngGameplay::MAGNET_LEVEL + 1);
+    BoosterButton eraser = MakeBoosterButton("EraserButton", boosterRow->transform(), -115, "icon:eraser", "@eraser",
+                                             Color{0.98f, 0.60f, 0.18f, 1}, &GameManager::EraserPowerup,
+                                             TutorialsMngGameplay::ERASER_LEVEL + 1);
     BoosterButton clock = MakeBoosterButton("ClockButton", boosterRow->transform(), 115, "icon:clock", "@clock",
-                                            Color{0.27f, 0.56f, 0.92f, 1}, &GameManager::ClockPowerup);
-    BoosterButton shuffle = MakeBoosterButton("ReverseButton", boosterRow->transform(), 345, "", "@shuffle",
-                                              Color{0.30f, 0.74f, 0.36f, 1}, &GameManager::ShufflePowerup);
+                                            Color{0.27f, 0.56f, 0.92f, 1}, &GameManager::ClockPowerup,
+                                             TutorialsMngGameplay::CLOCK_LEVEL + 1);
+    BoosterButton shuffle = MakeBoosterButton("ReverseButton", boosterRow->transform(), 345, "icon:wind", "@shuffle",
+                                              Color{0.30f, 0.74f, 0.36f, 1}, &GameManager::ShufflePowerup,
+                                             TutorialsMngGameplay::SHUFFLE_LEVEL + 1);
 
     // The help icon above the bar's left end: it pops in, and hops after a while without a pick.
     {

@@ -4,6 +4,7 @@
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
 #include "engine/ui/UI.h"
+#include "game/levelflow/CoinBalance.h"
 #include "game/levelflow/GameOverTimer.h"
 #include "game/levelflow/MenuManager.h"
 #include "game/levelplay/GameManager.h"
@@ -40,6 +41,15 @@ std::function<void()> OnGame(Fn fn) {
         if (GameManager* g = GameManager::instance.get()) fn(*g);
     };
 }
+// The player's coins in the corner of an offer.
+void AddCoinBalance(Transform* panel, Vector2 at) {
+    GameObject* box = Panel("CoinBalance", panel, at, {230, 90}, Color{0.25f, 0.2f, 0.4f, 1}, 45);
+    box->GetComponent<engine::Image>()->raycastTarget = false;
+    Icon("Coin", box->transform(), {-75, 0}, {75, 75}, "icon:coin");
+    auto* balance = box->AddComponent<CoinBalance>();
+    balance->text = Label("Amount", box->transform(), {30, 0}, {150, 80}, "0", 46, Color::white(), true);
+}
+
 void AddBoosterPopup(PopupManager* manager, const std::string& id, const std::string& name, const std::string& icon,
                      int price, std::function<void()> buy) {
     auto parts = MakePopup(manager, id, "@" + name, {860, 900});
@@ -49,8 +59,9 @@ void AddBoosterPopup(PopupManager* manager, const std::string& id, const std::st
     Label("Offer", p, {0, -80}, {760, 90}, "@offer_" + name, 52, INK);
     auto* buyButton = MakeButton("BuyButton", p, {0, -230}, {520, 140}, " ", GREEN, std::move(buy));
     Localize(buyButton->gameObject()->GetComponentInChildren<engine::Text>(true), "coins_price", {std::to_string(price)});
+    AddCoinBalance(p, {-300, 360});
     // Closing the offer carries on with the level.
-    MakeButton("CloseButton", p, {340, 360}, {110, 110}, "X", RED, OnMenu([](MenuManager& m) { m.ResumeGame(); }));
+    MakeButton("CloseButton", p, {340, 360}, {110, 110}, "icon:close", RED, OnMenu([](MenuManager& m) { m.ResumeGame(); }));
 }
 
 struct LosePopup {
@@ -139,7 +150,7 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
     menu->levelText = levelText;
     refs.levelText = levelText;
 
-    auto* pause = MakeButton("PauseButton", hud, {0, 0}, {130, 130}, "II", ORANGE,
+    auto* pause = MakeButton("PauseButton", hud, {0, 0}, {130, 130}, "icon:pause", ORANGE,
                              OnMenu([](MenuManager& m) { m.PauseGame(true); }));
     auto* prt = pause->GetComponent<engine::RectTransform>();
     prt->anchorMin = prt->anchorMax = {1, 1};
@@ -217,6 +228,7 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
         Transform* p = parts.panel;
         Icon("Coins", p, {0, 90}, {220, 220}, "icon:coin");
         Label("Text", p, {0, -80}, {760, 80}, "@more_coins_hint", 40, INK);
+        AddCoinBalance(p, {-300, 310});
         auto* close = MakeButton("CloseButton", p, {0, -240}, {420, 130}, "OK", GREEN, HidePopup(parts.popup));
         // Back to the lose popup that sent the player here, or on with the level.
         close->AddListener(OnMenu([](MenuManager& m) { m.CloseShop(); }));
@@ -231,15 +243,15 @@ LevelFlowRefs BuildLevelFlow(Transform* canvas, Timer* timer) {
         MakeButton("RefillButton", p, {0, -240}, {560, 140}, "5 lives  " + std::to_string(GameMaster::FULL_LIVES_PRICE),
                    GREEN, OnMenu([](MenuManager& m) { m.RefillLivesAndRestart(); }))
             ->AddListener(HidePopup(parts.popup));
-        MakeButton("CloseButton", p, {340, 360}, {110, 110}, "X", RED, HidePopup(parts.popup));
+        MakeButton("CloseButton", p, {340, 360}, {110, 110}, "icon:close", RED, HidePopup(parts.popup));
     }
     AddBoosterPopup(popups, "imanpopup", "magnet", "icon:magnet", GameMaster::MAGNETX3_PRICE,
                     OnGame([](GameManager& g) { g.AddMagnetBoosters(); }));
-    AddBoosterPopup(popups, "borradorpopup", "eraser", "", GameMaster::ERASERX3_PRICE,
+    AddBoosterPopup(popups, "borradorpopup", "eraser", "icon:eraser", GameMaster::ERASERX3_PRICE,
                     OnGame([](GameManager& g) { g.AddEraserBoosters(); }));
     AddBoosterPopup(popups, "tempspopup", "clock", "icon:clock", GameMaster::CLOCKX3_PRICE,
                     OnGame([](GameManager& g) { g.AddClockBoosters(); }));
-    AddBoosterPopup(popups, "remolipopup", "shuffle", "", GameMaster::SHUFFLEX3_PRICE,
+    AddBoosterPopup(popups, "remolipopup", "shuffle", "icon:wind", GameMaster::SHUFFLEX3_PRICE,
                     OnGame([](GameManager& g) { g.AddShuffleBoosters(); }));
 
     // Overlays, above the popups: the win's input blocker and the two fades.

@@ -167,7 +167,7 @@ void BuildLivesPopups(MainMenuParts& parts) {
         Icon("Coin", refill->transform(), {-170, 0}, {90, 90}, "icon:coin");
         Localize(Label("Label", refill->transform(), {40, 0}, {420, 120}, "", 52, Color::white(), true), "refill_for",
                  {std::to_string(GameMaster::FULL_LIVES_PRICE)});
-        MakeButton("CloseButton", p.panel, {350, 330}, {110, 110}, "X", RED, HidePopup(p.popup));
+        MakeButton("CloseButton", p.panel, {350, 330}, {110, 110}, "icon:close", RED, HidePopup(p.popup));
     }
     {
         auto p = LocPopup(popups, "shoppopup", "not_enough_coins", MENU_POPUP_SIZE, TITLE, MENU_TITLE_SIZE);

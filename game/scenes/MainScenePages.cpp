@@ -173,7 +173,7 @@ void BuildMenuPopups(MainMenuParts& parts) {
     {
         auto p = LocPopup(popups, "settingspopup", "settings", MENU_POPUP_SIZE, TITLE, MENU_TITLE_SIZE);
         SettingsControls(p.panel, 160);
-        MakeButton("CloseButton", p.panel, {350, 330}, {110, 110}, "X", RED, HidePopup(p.popup));
+        MakeButton("CloseButton", p.panel, {350, 330}, {110, 110}, "icon:close", RED, HidePopup(p.popup));
     }
     {
         auto p = LocPopup(popups, "languagepopup", "choose_language", {860, 1000}, TITLE, MENU_TITLE_SIZE);
@@ -187,7 +187,7 @@ void BuildMenuPopups(MainMenuParts& parts) {
             b->gameObject()->AddComponent<ButtonSoundNew>();
             b->AddListener(HidePopup(p.popup));
         }
-        MakeButton("CloseButton", p.panel, {350, 420}, {110, 110}, "X", RED, HidePopup(p.popup));
+        MakeButton("CloseButton", p.panel, {350, 420}, {110, 110}, "icon:close", RED, HidePopup(p.popup));
     }
     {
         auto p = LocPopup(popups, "starschest", "stars_chest", MENU_POPUP_SIZE, TITLE, MENU_TITLE_SIZE);
@@ -224,7 +224,7 @@ void BuildMenuPopups(MainMenuParts& parts) {
             anim->playAutomatically = true;
             daily->chestButtons.push_back(b->gameObject());
         }
-        MakeButton("CloseButton", p.panel, {370, 330}, {110, 110}, "X", RED, HidePopup(p.popup));
+        MakeButton("CloseButton", p.panel, {370, 330}, {110, 110}, "icon:close", RED, HidePopup(p.popup));
     }
     // What the chosen gift held: the gift opens and the reward shows.
     GameObject* reward = FullScreen("DailyRewardPanel", popups->transform(), DIM, true);
