@@ -14,7 +14,13 @@ set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-die() { echo "cloud-server: $*" >&2; exit 1; }
+# A start that fails stops what it had started.
+CLEANUP_DIR=""
+die() {
+  echo "cloud-server: $*" >&2
+  if [ -n "$CLEANUP_DIR" ]; then stop "$CLEANUP_DIR" >/dev/null 2>&1 || true; fi
+  exit 1
+}
 
 usage() {
   sed -n '5,6p' "${BASH_SOURCE[0]}" | sed 's/^# *//' >&2
@@ -119,6 +125,7 @@ start() {
   chmod 700 "$dir"
   dir=$(cd "$dir" && pwd)
   [ ! -e "$dir/cloud-0.pid" ] || die "$dir already runs a service: stop it first"
+  CLEANUP_DIR=$dir
 
   mkdir -p "$dir/secrets"
   chmod 700 "$dir/secrets"
@@ -196,6 +203,7 @@ start() {
       die "trinket-cloud on port $((port + i)) does not become healthy (see $dir/cloud-$i.log)"
     fi
   done
+  CLEANUP_DIR=""
   for i in $(seq 1 $((instances - 1))); do echo "$scheme://$host:$((port + i))"; done
   [ $tls = 0 ] || echo "$dir/tls/ca.pem"
   echo "$scheme://$host:$port"

@@ -28,6 +28,12 @@ int Curl(const std::string& args) {
     return rc;
 }
 
+// Stops whatever a test started, however the test ends.
+struct Stopper {
+    std::string dir;
+    ~Stopper() { Shell(SCRIPT + " stop " + dir + " >/dev/null 2>&1"); }
+};
+
 std::string Start(const std::string& dir, const std::string& flags) {
     int rc = 0;
     const std::string out = Shell("TRINKET_CLOUD_BIN=" + std::string(TRINKET_CLOUD_EXE) + " " + SCRIPT + " start " + dir + " " + flags, &rc);
@@ -37,6 +43,7 @@ std::string Start(const std::string& dir, const std::string& flags) {
 
 TEST(CloudScript, TlsWithATestCaTwoInstancesAndStop) {
     const std::string dir = MakeTempDir();
+    Stopper stopper{dir};
     const auto lines = Lines(Start(dir, "--tls --instances 2"));
     ASSERT_EQ(lines.size(), 3u);
     const std::string url = lines[2], ca = lines[1], second = lines[0];
@@ -73,6 +80,7 @@ TEST(CloudScript, TlsWithATestCaTwoInstancesAndStop) {
 
 TEST(CloudScript, ClusterOfThreeMasters) {
     const std::string dir = MakeTempDir();
+    Stopper stopper{dir};
     const auto lines = Lines(Start(dir, "--cluster"));
     ASSERT_FALSE(lines.empty());
     const std::string url = lines.back();
