@@ -17,5 +17,7 @@ int RunScreenshot(const Args& args);
 int RunLevelGen(const Args& args);
 // `trinket bot ...`: plays levels headless and reports how they went.
 int RunBot(const Args& args);
+// `trinket cloud register|login|logout ...`: the player's cloud account.
+int RunCloud(const Args& args);
 
 }  // namespace app

@@ -13,7 +13,9 @@ void Usage() {
                  "                          [--record FILE | --replay FILE]           JSON-line driver on stdin/stdout\n"
                  "       trinket --screenshot FILE.png --frames N [--screen WxH] [--scene NAME] [--script FILE]\n"
                  "       trinket levelgen --count N [--seed S] [--out FILE] | --manual FILE\n"
-                 "       trinket bot [--levels A-B] [--seed N] [--data-dir DIR]\n");
+                 "       trinket bot [--levels A-B] [--seed N] [--data-dir DIR]\n"
+                 "       trinket cloud register|login URL USER [--data-dir DIR] | logout [--data-dir DIR]\n"
+                 "Any game start also takes --cloud-url URL (the cloud save service).\n");
 }
 }  // namespace
 
@@ -26,6 +28,7 @@ int main(int argc, char** argv) {
         }
         if (!args.empty() && args[0] == "levelgen") return app::RunLevelGen(app::Args(args.begin() + 1, args.end()));
         if (!args.empty() && args[0] == "bot") return app::RunBot(app::Args(args.begin() + 1, args.end()));
+        if (!args.empty() && args[0] == "cloud") return app::RunCloud(app::Args(args.begin() + 1, args.end()));
         for (const auto& a : args) {
             if (a == "--headless") return app::RunHeadless(args);
             if (a == "--screenshot") return app::RunScreenshot(args);
