@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include "engine/core/Camera.h"
 #include "engine/core/Log.h"
@@ -98,8 +99,12 @@ std::string ParseStartOptions(const Args& args, StartOptions& options, Args& res
 Game::Game(const StartOptions& options) : options_(options) {
     if (options_.dataDir) engine::Paths::SetPersistentDataPath(*options_.dataDir);
     if (options_.cloudUrl) engine::Settings::Override(engine::Settings::CLOUD_SERVICE_URL, *options_.cloudUrl);
-    if (options_.offlineWithoutCloud && engine::Settings::Get(engine::Settings::CLOUD_SERVICE_URL).empty())
-        engine::Settings::Override(engine::Settings::OFFLINE, "true");
+    if (options_.offlineWithoutCloud) {
+        if (engine::Settings::Get(engine::Settings::CLOUD_SERVICE_URL).empty())
+            engine::Settings::Override(engine::Settings::OFFLINE, "true");
+        else
+            paced_ = !engine::Settings::GetBool(engine::Settings::OFFLINE);
+    }
     // Another engine may have run in this process with other data (the bot plays many levels).
     engine::PlayerPrefs::Reload();
     engine::Screen::Set(options_.screenWidth, options_.screenHeight);
@@ -129,6 +134,19 @@ Game::Game(const StartOptions& options) : options_(options) {
 
 Game::~Game() = default;
 
+void Game::StepFrame() {
+    if (paced_) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto frame = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(engine::Engine::DEFAULT_FRAME));
+        // Far behind (a slow machine, a long command): start counting again rather than rush.
+        if (nextFrame_ < now - std::chrono::milliseconds(250)) nextFrame_ = now;
+        std::this_thread::sleep_until(nextFrame_);
+        nextFrame_ += frame;
+    }
+    engine_->Step();
+}
+
 void Game::AdvanceClock(int64_t seconds) {
     if (auto* clock = engine_->FindSystem<FollowingWallClock>()) {
         clock->advanced += seconds;
@@ -157,7 +175,7 @@ void Game::OpenFirstScene() {
     // The loading scene sets up the record and the managers, then asks for its next scene; that
     // request is replaced by the asked one.
     const double end = engine::Time::time + MAX_LOADING_SECONDS;
-    while (!eng.IsLoadPending() && engine::Time::time < end) eng.Step();
+    while (!eng.IsLoadPending() && engine::Time::time < end) StepFrame();
     if (!eng.IsLoadPending())
         engine::Log::Warning("The loading scene did not hand over in " + std::to_string(int(MAX_LOADING_SECONDS)) +
                              " s; opening '" + target + "' anyway");

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up shared by the window and the headless programs: the common flags, the engine, the
 // scenes, and the loading scene's start.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -63,12 +64,18 @@ public:
     void AdvanceClock(int64_t seconds);
     // The device clock's value when the game started (written into recordings).
     int64_t clockStart() const { return clockStart_; }
+    // One frame. A headless game that talks to a cloud service keeps to the wall clock, one
+    // frame per 1/60 s, so that its waits and the network's answers line up as in a window.
+    void StepFrame();
+    bool pacedToWallClock() const { return paced_; }
 
 private:
     void OpenFirstScene();
     StartOptions options_;
     std::unique_ptr<engine::Engine> engine_;
     int64_t clockStart_ = 0;
+    bool paced_ = false;
+    std::chrono::steady_clock::time_point nextFrame_{};
 };
 
 // Prints "trinket: <why>" on standard error and gives back `code` as the program's exit code.

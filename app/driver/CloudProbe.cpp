@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/services/Services.h"
+#include "game/persistence/CloudSignIn.h"
 #include "game/persistence/Vorn_CloudSaving.h"
 
 namespace app {
@@ -9,6 +10,7 @@ namespace app {
 nlohmann::ordered_json CloudState() {
     engine::CloudStore& store = engine::Services::Cloud();
     auto* sync = engine::FindObjectOfType<VornBase::Vorn_CloudSaving>();
+    auto* signIn = engine::FindObjectOfType<VornBase::CloudSignIn>();
     const char* last = "none";
     if (store.LastResult() == engine::CloudSyncResult::Success) last = "success";
     if (store.LastResult() == engine::CloudSyncResult::Failure) last = "failure";
@@ -18,7 +20,8 @@ nlohmann::ordered_json CloudState() {
             {"lastResult", last},
             {"version", store.Version()},
             {"signedIn", store.IsAvailable()},
-            {"user", store.UserId()}};
+            {"user", store.UserId()},
+            {"signInMessage", signIn ? signIn->messageKey() : std::string()}};
 }
 
 }  // namespace app

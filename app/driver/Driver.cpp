@@ -6,14 +6,17 @@
 
 #include "app/driver/ButtonFinder.h"
 #include "app/driver/CloudProbe.h"
+#include "app/driver/FieldFinder.h"
 #include "app/driver/GameProbe.h"
 #include "app/driver/SessionRecorder.h"
 #include "engine/core/Camera.h"
+#include "engine/core/Input.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/storage/JsonText.h"
 #include "engine/storage/Prefs.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/UI.h"
 
 namespace app {
@@ -83,7 +86,7 @@ void Driver::Finish() {
 }
 
 void Driver::Step(int frames) {
-    for (int i = 0; i < frames; ++i) game_.engine().Step();
+    for (int i = 0; i < frames; ++i) game_.StepFrame();
 }
 
 std::string Driver::HandleLine(const std::string& line) {
@@ -111,6 +114,7 @@ Json Driver::Handle(const Json& c) {
         else if (cmd == "tap") answer = Tap(c);
         else if (cmd == "press") answer = Press(c);
         else if (cmd == "drag") answer = Drag(c);
+        else if (cmd == "type") answer = Type(c);
         else if (cmd == "load") answer = Load(c);
         else if (cmd == "clock") answer = Clock(c);
         else if (cmd == "state") return State();
@@ -119,12 +123,14 @@ Json Driver::Handle(const Json& c) {
             quit_ = true;
             return Ok();
         } else {
-            return Fail("unknown command \"" + cmd + "\" (frames, wait, tap, drag, press, load, clock, state, quit)");
+            return Fail("unknown command \"" + cmd + "\" (frames, wait, tap, drag, press, type, load, clock, state, quit)");
         }
     } catch (const std::exception& e) {
         answer = Fail(std::string("the command failed: ") + e.what());
     }
-    if (recorder_ && answer.value("ok", false)) recorder_->Add(frameBefore, c);
+    // A password typed in is never written into a recording.
+    const bool secret = cmd == "type" && answer.value("password", false);
+    if (recorder_ && answer.value("ok", false) && !secret) recorder_->Add(frameBefore, c);
     return answer;
 }
 
@@ -133,7 +139,7 @@ Json Driver::Frames(const Json& c) {
     if (!n.value) return Fail(n.error);
     int64_t frames = n.value->get<int64_t>();
     if (frames < 0 || frames > MAX_FRAMES) return Fail("\"n\" must be from 0 to " + std::to_string(MAX_FRAMES));
-    for (int64_t i = 0; i < frames; ++i) game_.engine().Step();
+    for (int64_t i = 0; i < frames; ++i) game_.StepFrame();
     Json a = Ok();
     a["frame"] = engine::Time::frameCount;
     a["time"] = engine::Time::time;
@@ -147,7 +153,7 @@ Json Driver::Wait(const Json& c) {
     if (seconds < 0 || seconds > MAX_WAIT_SECONDS)
         return Fail("\"seconds\" must be from 0 to " + std::to_string(int64_t(MAX_WAIT_SECONDS)));
     const double end = engine::Time::time + seconds - 1e-9;
-    while (engine::Time::time < end) game_.engine().Step();
+    while (engine::Time::time < end) game_.StepFrame();
     Json a = Ok();
     a["frame"] = engine::Time::frameCount;
     a["time"] = engine::Time::time;
@@ -298,6 +304,29 @@ Json Driver::Drag(const Json& c) {
     Json a = Ok();
     a["object"] = ui ? Json(ButtonFinder::PathOf(ui)) : Json(nullptr);
     a["frames"] = frames + 2;
+Json Driver::Type(const Json& c) {
+    Field f = Need(c, "field", "text");
+    if (!f.value) return Fail(f.error);
+    Field t = Need(c, "text", "text");
+    if (!t.value) return Fail(t.error);
+    FieldFinder::Result found = FieldFinder::Find(f.value->get<std::string>());
+    if (!found.field) return Fail(found.error);
+    engine::InputField* field = found.field;
+    // As a player would: tap the field, type, and with "submit" press Return.
+    field->ActivateInputField();
+    if (c.value("replace", true)) field->Clear();
+    auto& in = game_.engine().input();
+    in.QueueText(t.value->get<std::string>());
+    Step();
+    if (c.value("submit", false)) {
+        in.QueueKey(engine::KeyCode::Return, true);
+        Step();
+        in.QueueKey(engine::KeyCode::Return, false);
+        Step();
+    }
+    Json a = Ok();
+    a["field"] = ButtonFinder::PathOf(field->gameObject());
+    a["password"] = field->isPassword;
     a["frame"] = engine::Time::frameCount;
     return a;
 }
@@ -348,6 +377,7 @@ Json Driver::State() {
         menu["tutorial"] = GameProbe::MenuTutorial();
         menu["tutorialButtons"] = GameProbe::MenuTutorialButtons();
     }
+    s["fields"] = FieldFinder::State();
     s["buttons"] = ButtonFinder::PressableNames();
     s["log"] = log_;
     log_.clear();

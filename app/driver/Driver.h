@@ -49,6 +49,7 @@ private:
     Json TapPoint(const Json& c);
     Json Press(const Json& c);
     Json Drag(const Json& c);
+    Json Type(const Json& c);
     Json Load(const Json& c);
     Json Clock(const Json& c);
     Json State();

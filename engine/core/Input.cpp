@@ -8,6 +8,7 @@ namespace engine {
 
 void InputSystem::QueuePointer(PointerPhase phase, Vector2 screen) { queue_.push_back({true, phase, screen, 0, false}); }
 void InputSystem::QueueKey(int key, bool down) { queue_.push_back({false, PointerPhase::Move, {}, key, down}); }
+void InputSystem::QueueText(const std::string& text) { typed_ += text; }
 
 GameObject* FindPointerHandler(GameObject* hit) {
     for (Transform* t = hit ? hit->transform() : nullptr; t; t = t->parent()) {
@@ -117,6 +118,8 @@ void InputSystem::Process() {
     keysDown_.clear();
     keysUp_.clear();
     pointerDownThisFrame_ = pointerUpThisFrame_ = false;
+    inputString_ = std::move(typed_);
+    typed_.clear();
     auto events = std::move(queue_);
     queue_.clear();
     for (auto& e : events) {

@@ -5,6 +5,7 @@
 // receives OnMouseDown, and OnMouseUpAsButton when released over the same object.
 #include <functional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -28,6 +29,8 @@ public:
 
     void QueuePointer(PointerPhase phase, Vector2 screen);
     void QueueKey(int key, bool down);
+    // Text typed on a keyboard (UTF-8), delivered as this frame's inputString.
+    void QueueText(const std::string& text);
     void Process();  // called by the frame loop
 
     // Pixels a pressed pointer must move before a drag begins.
@@ -41,6 +44,8 @@ public:
     bool GetMouseButton() const { return pointerHeld_; }
     bool GetMouseButtonUp() const { return pointerUpThisFrame_; }
     Vector2 mousePosition() const { return pointer_; }
+    // What was typed since the last frame (UTF-8).
+    const std::string& inputString() const { return inputString_; }
 
     // Topmost UI object under a screen point that blocks raycasts, or null. Set by the UI module.
     Raycaster uiRaycaster;
@@ -60,6 +65,7 @@ private:
     void PointerMove(Vector2 p);
     std::vector<Event> queue_;
     std::set<int> keysDown_, keysHeld_, keysUp_;
+    std::string typed_, inputString_;
     Vector2 pointer_{};
     Vector2 pressPos_{};
     bool pointerHeld_ = false, pointerDownThisFrame_ = false, pointerUpThisFrame_ = false;

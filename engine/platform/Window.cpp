@@ -147,6 +147,8 @@ std::vector<WindowEvent> Window::PollEvents() {
                     out.push_back({WindowEvent::Type::Resized, {static_cast<float>(width_), static_cast<float>(height_)}, 0, {}});
                 } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
                     out.push_back({WindowEvent::Type::Quit, {}, 0, {}});
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED || e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    out.push_back({WindowEvent::Type::Focus, {}, 0, e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ? "gained" : "lost"});
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -183,6 +185,7 @@ std::vector<WindowEvent> Window::PollEvents() {
                 out.push_back({e.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp, {},
                                EngineKey(e.key.keysym.sym), SDL_GetKeyName(e.key.keysym.sym)});
                 break;
+            case SDL_TEXTINPUT: out.push_back({WindowEvent::Type::Text, {}, 0, e.text.text}); break;
             default: break;
         }
     }

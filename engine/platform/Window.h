@@ -10,11 +10,11 @@
 namespace engine {
 
 struct WindowEvent {
-    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Resized, Quit };
+    enum class Type { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp, Text, Focus, Resized, Quit };
     Type type;
     Vector2 position;  // window pixels, origin at the top-left (pointer events)
     int key = 0;       // engine key code (KeyCode), 0 for keys the game has no code for
-    std::string keyName;
+    std::string keyName;  // for Text: the typed text (UTF-8); for Focus: "gained" or "lost"
 };
 
 class Window {

@@ -67,6 +67,8 @@ bool WindowLoop::Frame(float dt) {
             case WindowEvent::Type::KeyUp:
                 if (e.key) engine.input().QueueKey(e.key, e.type == WindowEvent::Type::KeyDown);
                 break;
+            case WindowEvent::Type::Text: engine.input().QueueText(e.keyName); break;
+            case WindowEvent::Type::Focus: engine.SetFocus(e.keyName == "gained"); break;
         }
     }
     engine.Step(dt, dt);

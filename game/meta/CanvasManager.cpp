@@ -10,6 +10,7 @@
 #include "game/meta/LocaleSelector.h"
 #include "game/meta/RoomsController.h"
 #include "game/meta/TutorialsManager.h"
+#include "game/persistence/CloudSignIn.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/persistence/Vorn_CloudSaving.h"
 #include "game/persistence/Vorn_NetworkServices.h"
@@ -39,6 +40,7 @@ void CanvasManager::Start() {
     // The watcher and the synchroniser live in the loading scene; a menu opened alone has neither.
     auto* network = engine::FindObjectOfType<Vorn_NetworkServices>(true);
     if (network) network->console = console;
+    if (auto* cloud = engine::FindObjectOfType<Vorn_CloudSaving>(true)) cloud->console = console;
     if (auto* sounds = SoundManager::Instance()) sounds->PlayStopBGM(MENU_MUSIC);
     if (ActualLevel() > GameMaster::MAX_LEVEL) DisablePlayButton();
     SetActive(fadeIn, true);
@@ -216,9 +218,10 @@ void CanvasManager::OutOfLifesButton() {
     SetTopBarInfo();
 }
 
-// Without a cloud service the synchroniser does nothing and shows nothing.
+// Signed in: a synchronisation; able to sign in: the sign-in popup; no cloud service: nothing.
 void CanvasManager::SignInWithGoogle() {
-    if (auto* cloud = engine::FindObjectOfType<Vorn_CloudSaving>(true)) cloud->SignInGoogle();
+    if (auto* signIn = engine::FindObjectOfType<CloudSignIn>()) signIn->Open();
+    else if (auto* cloud = engine::FindObjectOfType<Vorn_CloudSaving>()) cloud->SignInGoogle();
 }
 
 void CanvasManager::ChangeLanguage(int id) {

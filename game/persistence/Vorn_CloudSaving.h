@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
+#include "engine/ui/UI.h"
 #include "game/shared/DataToSave.h"
 #include "game/shared/Singleton.h"
 
@@ -23,6 +25,8 @@ public:
     // The cloud copy as last known; none when the store holds nothing.
     std::optional<DataToSave> dadesNuvol = DataToSave{};
     bool connectedWithCloud = false;
+    // The main menu's debug text, handed over there; this component writes nothing to it.
+    engine::Ref<engine::Text> console;
 
     void SaveCloudData();
     void SaveCloudData(const std::string& key, const DataToSave& data);

@@ -221,6 +221,7 @@ void BuildMainScene() {
 
     BuildLivesPopups(parts);
     BuildMenuPopups(parts);
+    BuildSignInPopup(parts);
 
     // The bars and the home page's groups hide while the chest window is open.
     auto* anims = managers->AddComponent<CanvasAnimations>();

@@ -45,5 +45,7 @@ void BuildProgressPage(engine::Transform* page, MainMenuParts& parts);
 void BuildSettingsPage(engine::Transform* page, MainMenuParts& parts);
 // The settings and language popups and the daily gift popup.
 void BuildMenuPopups(MainMenuParts& parts);
+// The cloud sign-in button on the home page and its popup.
+void BuildSignInPopup(MainMenuParts& parts);
 
 }  // namespace VornBase

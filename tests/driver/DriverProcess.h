@@ -35,6 +35,13 @@ private:
     std::string buffer_;
 };
 
+// A whole run of `trinket <args>` with `input` on its standard input.
+struct TrinketRun {
+    int exit = -1;
+    std::string out, err;
+};
+TrinketRun RunTrinket(const std::vector<std::string>& args, const std::string& input);
+
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempDir {
 public:
