@@ -32,6 +32,8 @@ public:
     virtual std::optional<std::string> GetString(const std::string& key) const;
     virtual void SetString(const std::string& key, const std::string& value);
     virtual void Poll() {}
+    // Values set here that no synchronisation has taken to the cloud yet.
+    virtual bool HasUnsentChanges() const { return false; }
     virtual std::string UserId() const { return {}; }
     // The cloud copy's version as last seen; -1 before the first synchronisation.
     virtual int64_t Version() const { return -1; }

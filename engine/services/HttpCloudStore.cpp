@@ -274,8 +274,16 @@ void HttpCloudStore::Poller() {
             generation = pollGeneration_;
             since = knownVersion_;
         }
-        HttpRequest r = Request("GET", "/v1/changes?since=" + std::to_string(since), token);
-        r.timeoutSeconds = options_.pollSeconds + 10.0f;
+        bool failing = false;
+        {
+            std::lock_guard lock(mutex_);
+            failing = pollFailing_;
+        }
+        // After a failure, first a quick look whether the service is back: a long poll would
+        // only answer once something changes.
+        HttpRequest r = failing ? Request("GET", "/healthz", token)
+                                : Request("GET", "/v1/changes?since=" + std::to_string(since), token);
+        if (!failing) r.timeoutSeconds = options_.pollSeconds + 10.0f;
         const auto started = clock::now();
         HttpResponse got = CurlRequest::Perform(std::move(r), &stop_);
         std::unique_lock lock(mutex_);

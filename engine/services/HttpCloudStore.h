@@ -47,6 +47,7 @@ public:
     void SignIn(const std::string& user, std::string password, bool createAccount, SignInDone done) override;
     void SignOut() override;
 
+    bool HasUnsentChanges() const override { return !dirty_.empty(); }
     bool IsPolling() const;
     const std::string& url() const { return options_.url; }
 

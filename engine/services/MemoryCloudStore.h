@@ -23,6 +23,7 @@ public:
         dirty_.insert(key);
     }
     void Poll() override;
+    bool HasUnsentChanges() const override { return !dirty_.empty(); }
 
 private:
     bool requested_ = false;

@@ -88,15 +88,24 @@ void Vorn_CloudSaving::OnSynchronizeComplete(bool success) {
         if (dadesNuvol) {
             CompareCloudAndLocalCopy();  // schedules the scene change itself
             connectedWithCloud = true;
+            SendUnsent();
             return;
         }
         InitialiseLocally();
         connectedWithCloud = true;
+        SendUnsent();
     } else {
         InitialiseLocally();
         connectedWithCloud = false;
     }
     ScheduleHandOver(HANDOVER_SYNCED);
+}
+
+// What the merge or a new player's first save set before the game counted as synchronised (those
+// uploads ask for no synchronisation) goes up now rather than with some later save.
+void Vorn_CloudSaving::SendUnsent() {
+    auto& store = Services::Cloud();
+    if (store.IsAvailable() && store.HasUnsentChanges()) store.Synchronize();
 }
 
 void Vorn_CloudSaving::OnSavedDataChanged(const std::vector<std::string>& keys) {

@@ -49,6 +49,7 @@ private:
     void OnSynchronizeComplete(bool success);
     void OnSavedDataChanged(const std::vector<std::string>& keys);
     void InitialiseLocally();
+    void SendUnsent();
     static void ScheduleHandOver(float seconds);
     int syncToken_ = 0, changedToken_ = 0, userToken_ = 0;
 };

@@ -63,7 +63,9 @@ TEST(DriverCloud, APlayerSignsInFromTheMenuAndNoSecretShows) {
         EXPECT_FALSE(s["cloud"]["signedIn"].get<bool>());
         for (const auto& f : s["fields"]) {
             EXPECT_FALSE(f.contains("text") && f["password"].get<bool>()) << f.dump();
-            if (f["name"] == "PasswordField") EXPECT_EQ(f["length"], 0);  // gone once sent
+            if (f["name"] == "PasswordField") {
+                EXPECT_EQ(f["length"], 0);  // gone once sent
+            }
         }
 
         d.Send({{"cmd", "type"}, {"field", "PasswordField"}, {"text", "hal-password-1"}});
