@@ -304,6 +304,10 @@ Json Driver::Drag(const Json& c) {
     Json a = Ok();
     a["object"] = ui ? Json(ButtonFinder::PathOf(ui)) : Json(nullptr);
     a["frames"] = frames + 2;
+    a["frame"] = engine::Time::frameCount;
+    return a;
+}
+
 Json Driver::Type(const Json& c) {
     Field f = Need(c, "field", "text");
     if (!f.value) return Fail(f.error);

@@ -156,7 +156,7 @@ void SignInFolder(const std::string& url, const std::string& user, const std::st
 }  // namespace
 
 // The start-up's cases with the real service: which copy wins, where the game goes, and when.
-TEST(CloudService, StartUpMergesWithTheCloudCopyAndHandsOverTwoSecondsAfterTheSynchronisation) {
+TEST(GameWithCloudService, StartUpMergesWithTheCloudCopyAndHandsOverTwoSecondsAfterTheSynchronisation) {
     CloudService svc;
     NEED_SERVICE(svc);
     struct Case {
@@ -199,7 +199,7 @@ TEST(CloudService, StartUpMergesWithTheCloudCopyAndHandsOverTwoSecondsAfterTheSy
     }
 }
 
-TEST(CloudService, AWrongPasswordStoresNothingAndAStoppedServiceMeansThreeSecondsOffline) {
+TEST(GameWithCloudService, AWrongPasswordStoresNothingAndAStoppedServiceMeansThreeSecondsOffline) {
     CloudService svc;
     NEED_SERVICE(svc);
     ASSERT_EQ(RunTrinket({"cloud", "register", svc.url, "joan", "--data-dir", svc.dir.path() + "/joan"}, "jo-password-1\n").exit, 0);
@@ -222,7 +222,7 @@ TEST(CloudService, AWrongPasswordStoresNothingAndAStoppedServiceMeansThreeSecond
     EXPECT_EQ(d.Finish(), 0);
 }
 
-TEST(CloudService, TheServiceStoppedAndRestartedUnderARunningGameLosesNothingAndASilentOneDoesNotStopTheStart) {
+TEST(GameWithCloudService, TheServiceStoppedAndRestartedUnderARunningGameLosesNothingAndASilentOneDoesNotStopTheStart) {
     CloudService svc;
     NEED_SERVICE(svc);
     TempDir dir;
