@@ -18,6 +18,7 @@
 #include "engine/storage/Prefs.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UI.h"
+#include "game/ui/SoundManager.h"
 
 namespace app {
 
@@ -383,6 +384,7 @@ Json Driver::State() {
     }
     s["fields"] = FieldFinder::State();
     s["buttons"] = ButtonFinder::PressableNames();
+    s["sounds"] = VornBase::SoundManager::TakePlayed();
     s["log"] = log_;
     log_.clear();
     return s;

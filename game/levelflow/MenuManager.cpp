@@ -127,6 +127,7 @@ void MenuManager::WinScreen(int _stars) {
 engine::Routine MenuManager::WinSequence(int _stars) {
     co_await WaitForSecondsRealtime{1.0f};
     ShowPopup("winpopup");
+    SoundManager::PlayIfPresent("win");
     co_await WaitForSecondsRealtime{0.35f};
     SetActive(blockPanel, false);
     for (int i = 0; i < _stars && i < int(stars.size()); ++i) SetActive(stars[size_t(i)], true);
@@ -154,6 +155,7 @@ void MenuManager::GoHome() { engine::SceneManager::LoadScene(GameMaster::MAIN_SC
 void MenuManager::GameOverScreen(bool fullBar) {
     if (isWinning) return;  // a level already won is not lost as well
     ShowPopup(fullBar ? "losepopupfullbar" : "losepopupnotime");
+    SoundManager::PlayIfPresent("lose");
 }
 
 void MenuManager::ActivateLoseBoxInfo() {
@@ -173,6 +175,7 @@ void MenuManager::ButtonPay(bool fullBar) {
     if (record.goldCoins < GameMaster::FULLBAR_PRICE) {
         barFull = fullBar;
         timeOut = !fullBar;
+        SoundManager::PlayIfPresent("error");
         ShowPopup("shoppopup");
         return;
     }
@@ -190,6 +193,7 @@ void MenuManager::ButtonPay(bool fullBar) {
     Analytics::ResourceEvent(ResourceFlow::Sink, "Coin", float(GameMaster::FULLBAR_PRICE), itemType, "InGame");
     record.goldCoins -= GameMaster::FULLBAR_PRICE;
     save->SaveGameLocally();
+    SoundManager::PlayIfPresent("coins");
 }
 
 engine::Routine MenuManager::FullBarContinue() {

@@ -184,6 +184,8 @@ public:
 
     // Shared by the tap, the boosters and set-up.
     void PlaySound(const std::string& id);
+    // PlaySound once per frame for a booster that acts on several items at once.
+    void PlayBoosterSound(const char* id);
     void PostJumpingIcon();
     void RemoveFromPlayArea(engine::GameObject* item);
     bool IsInBar(const engine::GameObject* item) const;
@@ -225,6 +227,8 @@ private:
 
     std::vector<Level>* levels_ = &dataLevel;
     engine::Ref<SoundManager> soundManager_;
+    int64_t boosterSoundFrame_ = -1;
+    std::string boosterSoundId_;
     // The one running move of each bar item towards its slot, and where it is headed.
     struct BarMove {
         ItemRef item;

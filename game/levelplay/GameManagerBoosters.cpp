@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
 #include "engine/physics/Collider.h"
@@ -61,6 +62,14 @@ void SetInBarPhysics(GameObject* go) {
 
 }  // namespace
 
+// One use moves up to a whole bar of items in one frame; it is heard once.
+void GameManager::PlayBoosterSound(const char* id) {
+    if (boosterSoundFrame_ == engine::Time::frameCount && boosterSoundId_ == id) return;
+    boosterSoundFrame_ = engine::Time::frameCount;
+    boosterSoundId_ = id;
+    PlaySound(id);
+}
+
 // ---- stock ----
 
 void GameManager::StockUsed(Booster b) {
@@ -88,6 +97,7 @@ void GameManager::BuyBoosters(Booster b) {
     DataToSave& data = save->dadesLocals;
     if (!Buy(b, row.price, data.goldCoins)) {
         // The offer and the pause stay; closing the shop goes back to play.
+        PlaySound("error");
         if (auto* popups = PopupManager::Instance()) popups->Show("shoppopup");
         return;
     }
@@ -96,6 +106,7 @@ void GameManager::BuyBoosters(Booster b) {
     data.*row.record = Stock(b);
     save->SaveGameLocally();
     UpdateBoostersNum();
+    PlaySound("coins");
     if (LevelFlow* flow = Flow()) flow->ResumeGame();
     engine::Analytics::ResourceEvent(engine::ResourceFlow::Source, row.currency, float(BOOSTERS_PER_PURCHASE),
                                      row.sourceItem, "InGame");
@@ -125,6 +136,7 @@ void GameManager::MagnetTook(const ItemRef& item) {
     if (auto* id = go->GetComponent<ItemId>()) id->isInTileBar = true;
     go->transform()->SetRotation(engine::Quaternion::Euler(MAGNET_EULER));
     SetInBarPhysics(go);
+    PlayBoosterSound("magnet");
     StartCoroutine(PencilBusyReset());
 }
 
@@ -163,6 +175,7 @@ void GameManager::Erased(const ItemRef& item, const ItemRef& copy) {
     StartCoroutine(DelayCollider(copy));
     if (item) item->SetActive(false);
     StartCoroutine(DelayClearTilebar());
+    PlayBoosterSound("eraser");
 }
 
 Routine GameManager::DelayClearTilebar() {
@@ -177,7 +190,10 @@ void GameManager::ClockPowerup(bool tutorialActive) {
     UpdateBoostersNum();
 }
 
-void GameManager::Froze() { PlayHelp(frostAnim); }
+void GameManager::Froze() {
+    PlayHelp(frostAnim);
+    PlaySound("freeze");
+}
 
 // ---- shuffle ----
 
@@ -195,6 +211,7 @@ void GameManager::Shuffled() {
         if (auto* rb = item->GetComponent<engine::Rigidbody>()) rb->AddForce({x, y, z}, engine::ForceMode::Impulse);
     }
     if (windEffect) windEffect->SetActive(true);
+    PlaySound("shuffle");
     StartCoroutine(WindEffectDuration());
     StartCoroutine(DelayShuffle());
 }

@@ -31,7 +31,9 @@ void ButtonSoundNew::Awake() {
     }
     auto* button = GetComponent<engine::Button>();
     if (!button) return;
-    button->AddListener(SoundAction{this, engine::Ref<ButtonSoundNew>(this)});
+    // First in the list: the click is heard before whatever the press does, even when that
+    // switches the effects off or leaves the scene.
+    button->onClick.insert(button->onClick.begin(), SoundAction{this, engine::Ref<ButtonSoundNew>(this)});
     registered_ = true;
 }
 

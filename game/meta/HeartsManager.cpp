@@ -9,6 +9,7 @@
 #include "engine/storage/Prefs.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/GameMaster.h"
+#include "game/ui/SoundManager.h"
 
 namespace VornBase {
 
@@ -167,13 +168,17 @@ bool HeartsManager::RefillForCoins(const std::string& where) {
     if (!save) return false;
     DataToSave& record = save->dadesLocals;
     const int price = GameMaster::FULL_LIVES_PRICE;
-    if (record.goldCoins < price) return false;
+    if (record.goldCoins < price) {
+        SoundManager::PlayIfPresent("error");
+        return false;
+    }
     record.goldCoins -= price;
     currentLives = maxLives;
     LivesToFull();
     // The bought lives are written through with the coins that paid for them.
     PlayerPrefs::Save();
     save->SaveGameLocally();
+    SoundManager::PlayIfPresent("coins");
     engine::Analytics::ResourceEvent(engine::ResourceFlow::Source, "Lives", float(maxLives), "Livesx5", where);
     engine::Analytics::ResourceEvent(engine::ResourceFlow::Sink, "Coin", float(price), "LivesCoins", where);
     return true;

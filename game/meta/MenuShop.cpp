@@ -6,6 +6,7 @@
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/GameMaster.h"
 #include "game/ui/PopupManager.h"
+#include "game/ui/SoundManager.h"
 
 namespace VornBase {
 
@@ -35,6 +36,7 @@ void MenuShop::Buy(Offer offer) {
     DataToSave& r = save->dadesLocals;
     const OfferInfo info = InfoOf(offer);
     if (r.goldCoins < info.price) {
+        SoundManager::PlayIfPresent("error");
         if (auto* popups = PopupManager::Instance()) popups->Show("shoppopup");
         return;
     }
@@ -46,6 +48,7 @@ void MenuShop::Buy(Offer offer) {
         case Offer::Shuffle: r.boosterRemoli = AddCapped(r.boosterRemoli, 3); break;
     }
     save->SaveGameLocally();
+    SoundManager::PlayIfPresent("coins");
     engine::Analytics::ResourceEvent(engine::ResourceFlow::Source, info.currency, 3, info.sourceType, "Shop");
     engine::Analytics::ResourceEvent(engine::ResourceFlow::Sink, "Coin", float(info.price), info.sinkType, "Shop");
     if (auto* menu = engine::FindObjectOfType<CanvasManager>()) menu->SetTopBarInfo();

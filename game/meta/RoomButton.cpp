@@ -6,6 +6,7 @@
 #include "game/meta/Room.h"
 #include "game/meta/RoomsController.h"
 #include "game/persistence/LocalSaveManager.h"
+#include "game/ui/SoundManager.h"
 
 namespace VornBase {
 
@@ -39,6 +40,7 @@ void RoomButton::Build() {
         record.totalHammers -= cost;
         flags[buttonID] = 1;
         save->SaveGameLocally();
+        SoundManager::PlayIfPresent("hammer");
         if (auto* menu = CanvasManager::Instance()) menu->SetTopBarInfo();
         if (myFX) myFX->SetActive(true);
         for (const auto& picture : roomObject) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/services/LocalizedText.h"
+#include "game/meta/ButtonSoundNew.h"
 #include "game/ui/Popup.h"
 #include "game/ui/PopupManager.h"
 #include "game/ui/ScreenFade.h"
@@ -63,12 +64,23 @@ engine::Button* MakeButton(const std::string& name, engine::Transform* parent, V
                            const std::string& label, engine::Color color, std::function<void()> onClick) {
     auto* go = Panel(name, parent, position, size, color, size.y * 0.3f);
     auto* button = go->AddComponent<engine::Button>();
+    // Closing and going back sound softer than going on.
+    const bool back = label == "icon:close" || label == "X" || label == "<";
     if (onClick) button->AddListener(std::move(onClick));
+    ClickSound(button, back ? BACK_SOUND : CLICK_SOUND);
     if (label.rfind("icon:", 0) == 0)
         Icon("Icon", go->transform(), {0, 0}, size * 0.6f, label);
     else if (!label.empty())
         Label("Label", go->transform(), {0, 0}, size, label, size.y * 0.42f, engine::Color::white(), true);
     return button;
+}
+
+ButtonSoundNew* ClickSound(engine::Button* button, const std::string& soundId) {
+    GameObject* go = button->gameObject();
+    auto* sound = go->GetComponent<ButtonSoundNew>();
+    if (!sound) sound = go->AddComponent<ButtonSoundNew>();
+    sound->soundId = soundId;
+    return sound;
 }
 
 engine::Button* MakeSwitch(const std::string& name, engine::Transform* parent, Vector2 position,

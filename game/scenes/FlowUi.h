@@ -9,6 +9,7 @@
 #include "engine/ui/UI.h"
 
 namespace VornBase {
+class ButtonSoundNew;
 class Popup;
 class PopupManager;
 }  // namespace VornBase
@@ -36,7 +37,14 @@ engine::GameObject* Panel(const std::string& name, engine::Transform* parent, en
 engine::Text* Label(const std::string& name, engine::Transform* parent, engine::Vector2 position,
                     engine::Vector2 size, const std::string& text, float fontSize, engine::Color color,
                     bool bold = false);
-// A label of the form "icon:<name>" shows that icon instead of a text.
+// Every button of the game clicks when pressed.
+inline constexpr const char* CLICK_SOUND = "click";
+inline constexpr const char* BACK_SOUND = "back";
+// The button's click sound, made once per button: a second call changes the id, it never adds a
+// second sound.
+ButtonSoundNew* ClickSound(engine::Button* button, const std::string& soundId = CLICK_SOUND);
+// A label of the form "icon:<name>" shows that icon instead of a text. The button clicks (a close
+// or back button with the softer "back").
 engine::Button* MakeButton(const std::string& name, engine::Transform* parent, engine::Vector2 position,
                            engine::Vector2 size, const std::string& label, engine::Color color,
                            std::function<void()> onClick = nullptr);

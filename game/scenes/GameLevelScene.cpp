@@ -21,6 +21,7 @@
 #include "game/boosters/TutorialsMngGameplay.h"
 #include "game/levelflow/BordersManager.h"
 #include "game/levelflow/ButtonPressed.h"
+#include "game/levelflow/HelpHint.h"
 #include "game/levelflow/JumpingHelpIcon.h"
 #include "game/levelflow/MenuManager.h"
 #include "game/levelflow/OutlineSelection.h"
@@ -478,7 +479,8 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
                                               Color{0.30f, 0.74f, 0.36f, 1}, &GameManager::ShufflePowerup,
                                              TutorialsMngGameplay::SHUFFLE_LEVEL + 1);
 
-    // The help icon above the bar's left end: it pops in, and hops after a while without a pick.
+    // The help icon above the bar's left end: it pops in, hops after a while without a pick, and a
+    // press outlines a triple to go for.
     {
         GameObject* holder = engine::CreateUIObject("HelpIconHolder", hud);
         auto* rt = RectOf(holder);
@@ -492,8 +494,10 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
         animator->AddBoolState(JumpingHelpIcon::JUMPING, JumpClip());
         auto* icon = button->gameObject()->AddComponent<JumpingHelpIcon>();
         icon->animator = animator;
-        button->AddListener([icon = engine::Ref<JumpingHelpIcon>(icon)] {
+        auto* hint = button->gameObject()->AddComponent<HelpHint>();
+        button->AddListener([icon = engine::Ref<JumpingHelpIcon>(icon), hint = engine::Ref<HelpHint>(hint)] {
             if (icon) icon->Onclick();
+            if (hint) hint->Show();
         });
     }
 

@@ -3,7 +3,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UI.h"
-#include "game/meta/ButtonSoundNew.h"
 #include "game/meta/CanvasAnimations.h"
 #include "game/meta/CanvasManager.h"
 #include "game/meta/ChestsManager.h"
@@ -134,7 +133,7 @@ void BuildTabBar(MainMenuParts& parts) {
                              {TAB_WIDTH - 10, TAB_BAR_HEIGHT - 30}, "", Color::clear(), [s, i] {
                                  if (s) s->SwipeWithButton(i + 1);
                              });
-        b->gameObject()->AddComponent<ButtonSoundNew>()->soundId = "pick";
+        ClickSound(b, "pick");
         Icon("Icon", b->transform(), {0, 22}, {96, 96}, tabs[i].icon);
         LocLabel("Label", b->transform(), {0, -54}, {TAB_WIDTH, 50}, tabs[i].key, 34, Color::white(), true);
         *slots[i] = b->gameObject();

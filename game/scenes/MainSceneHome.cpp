@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/particles/UIParticleEffect.h"
 #include "engine/ui/UI.h"
-#include "game/meta/ButtonSoundNew.h"
 #include "game/meta/CanvasManager.h"
 #include "game/meta/ChestsManager.h"
 #include "game/meta/DailyRewardsManager.h"
@@ -146,7 +145,7 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
                                 });
     settings->GetComponent<engine::Image>()->cornerRadius = 85;
     Icon("Icon", settings->transform(), {0, 0}, {110, 110}, "icon:gear");
-    settings->gameObject()->AddComponent<ButtonSoundNew>();
+    ClickSound(settings, "okbutton");
 
     // Play, with a soft pulse behind it.
     GameObject* pulse = Panel("PlayPulse", page, {0, -520}, {600, 210}, Color{0.55f, 0.95f, 0.55f, 0.45f}, 70);
@@ -268,7 +267,7 @@ void BuildChestWindow(MainMenuParts& parts) {
     auto* claim = LocButton("ClaimButton", window->transform(), {0, -470}, {480, 150}, "claim", GREEN, [chestsRef] {
         if (chestsRef) chestsRef->ChestClaimed();
     });
-    claim->gameObject()->AddComponent<ButtonSoundNew>();
+    ClickSound(claim, "okbutton");
 
     // The lid opens: the closed chest gives way to the open one, then the rewards pop up.
     auto clip = AnimationClip::Create("ChestOpen", 1.0f);

@@ -5,7 +5,6 @@
 #include "engine/core/GameObject.h"
 #include "engine/services/Localization.h"
 #include "engine/ui/UI.h"
-#include "game/meta/ButtonSoundNew.h"
 #include "game/meta/CanvasManager.h"
 #include "game/meta/DailyRewardsManager.h"
 #include "game/meta/LocaleSelector.h"
@@ -56,7 +55,7 @@ engine::Image* SwitchButton(const std::string& name, Transform* parent, Vector2 
     Icon("Icon", disc->transform(), {0, 0}, {80, 80}, icon);
     auto* label = LocLabel("Label", b->transform(), {60, 0}, {440, 120}, key, 52, INK, true);
     label->alignment = engine::TextAnchor::MiddleLeft;
-    b->gameObject()->AddComponent<ButtonSoundNew>();
+    ClickSound(b, "okbutton");
     return disc->GetComponent<engine::Image>();
 }
 
@@ -76,7 +75,7 @@ void SettingsControls(Transform* parent, float top) {
     Icon("Icon", lang->transform(), {-230, 0}, {90, 90}, "icon:globe");
     auto* label = LocLabel("Label", lang->transform(), {60, 0}, {440, 120}, "language", 52, Color::white(), true);
     label->alignment = engine::TextAnchor::MiddleLeft;
-    lang->gameObject()->AddComponent<ButtonSoundNew>();
+    ClickSound(lang, "okbutton");
 }
 
 }  // namespace
@@ -113,7 +112,7 @@ void BuildShopPage(Transform* page, MainMenuParts& parts) {
         Icon("Coin", buy->transform(), {-80, 0}, {70, 70}, "icon:coin");
         Label("Price", buy->transform(), {30, 0}, {160, 110}, std::to_string(MenuShop::Price(offer)), 52,
               Color::white(), true);
-        buy->gameObject()->AddComponent<ButtonSoundNew>();
+        ClickSound(buy, "okbutton");
     }
     GameObject* lives = Panel("LivesOffer", page, {0, 380 - 4 * 200}, {860, 180}, CARD, 40);
     Icon("Icon", lives->transform(), {-340, 0}, {130, 130}, "icon:life");
@@ -184,7 +183,7 @@ void BuildMenuPopups(MainMenuParts& parts) {
             auto* b = MakeButton(names[i], p.panel, {0, 230 - float(i) * 165}, {600, 135}, labels[i], BLUE, [m, i] {
                 if (m) m->ChangeLanguage(i);
             });
-            b->gameObject()->AddComponent<ButtonSoundNew>();
+            ClickSound(b, "okbutton");
             b->AddListener(HidePopup(p.popup));
         }
         MakeButton("CloseButton", p.panel, {350, 420}, {110, 110}, "icon:close", RED, HidePopup(p.popup));

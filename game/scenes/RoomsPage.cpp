@@ -146,6 +146,7 @@ Room* AddRoomCard(Transform* content, Transform* roomScroll, const RoomsData& da
     const Vector2 card{data.cardSize[0], data.cardSize[1]};
     GameObject* go = Panel("Room" + std::to_string(number), content, at, card, CARD_FRAME, 30);
     auto* button = go->AddComponent<engine::Button>();
+    ClickSound(button);
     auto* room = go->AddComponent<Room>();
     button->AddListener([ref = engine::Ref<Room>(room)] {
         if (ref) ref->ButtonPressed();
@@ -221,7 +222,9 @@ GameObject* TapOver(const std::string& name, Transform* parent, RectTransform* t
     go->AddComponent<UiFollower>()->target = target;
     auto* img = go->AddComponent<engine::Image>();
     img->color = Color::clear();
-    go->AddComponent<engine::Button>()->AddListener(std::move(onClick));
+    auto* button = go->AddComponent<engine::Button>();
+    ClickSound(button);
+    button->AddListener(std::move(onClick));
     return go;
 }
 

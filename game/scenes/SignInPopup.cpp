@@ -2,7 +2,6 @@
 // account, and a line that says how it went.
 #include "engine/core/GameObject.h"
 #include "engine/ui/InputField.h"
-#include "game/meta/ButtonSoundNew.h"
 #include "game/meta/CanvasManager.h"
 #include "game/persistence/CloudSignIn.h"
 #include "game/scenes/FlowUi.h"
@@ -46,7 +45,7 @@ void BuildSignInPopup(MainMenuParts& parts) {
     });
     Localize(button->gameObject()->GetComponentInChildren<engine::Text>(true), "sign_in");
     button->GetComponent<engine::Image>()->cornerRadius = 55;
-    button->gameObject()->AddComponent<ButtonSoundNew>();
+    ClickSound(button, "okbutton");
     signIn->signInButton = button->gameObject();
     if (parts.menu) parts.menu->signInGoogleBttn = button->gameObject();
 
@@ -68,7 +67,7 @@ void BuildSignInPopup(MainMenuParts& parts) {
     signIn->createButton = LocButton("CreateAccountButton", p.panel, {0, -370}, {560, 120}, "signin_create", ORANGE, [ref] {
         if (ref) ref->Submit(true);
     });
-    for (auto* b : {signIn->submitButton.get(), signIn->createButton.get()}) b->gameObject()->AddComponent<ButtonSoundNew>();
+    for (auto* b : {signIn->submitButton.get(), signIn->createButton.get()}) ClickSound(b, "okbutton");
     MakeButton("CloseButton", p.panel, {370, 450}, {110, 110}, "X", RED, HidePopup(p.popup));
 }
 

@@ -1,5 +1,7 @@
 #include "game/ui/SoundManager.h"
 
+#include <utility>
+
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/storage/Prefs.h"
@@ -7,6 +9,21 @@
 namespace VornBase {
 
 using engine::PlayerPrefs;
+
+namespace {
+// Bounded: a session nobody reads must not grow it for ever.
+constexpr size_t MAX_PLAYED = 512;
+std::vector<std::string>& Played() {
+    static std::vector<std::string> played;
+    return played;
+}
+}  // namespace
+
+std::vector<std::string> SoundManager::TakePlayed() { return std::exchange(Played(), {}); }
+
+void SoundManager::PlayIfPresent(const std::string& id) {
+    if (auto* sounds = Instance()) sounds->Play(id);
+}
 
 void SoundManager::Awake() {
     Singleton<SoundManager>::Awake();
@@ -43,6 +60,10 @@ void SoundManager::Play(const std::string& id, bool loop, float playDelay) {
     source->volume = info->clipVolume;
     if (playDelay > 0) source->PlayDelayed(playDelay);
     else source->Play();
+
+    auto& played = Played();
+    if (played.size() >= MAX_PLAYED) played.erase(played.begin(), played.begin() + long(MAX_PLAYED / 4));
+    played.push_back(id);
 
     PlayingSound playing{*info, engine::Ref<engine::AudioSource>(source)};
     if (loop) loopingAudioSources.push_back(std::move(playing));

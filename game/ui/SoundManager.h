@@ -37,6 +37,11 @@ public:
 
     // Plays of an id still alive, one-shot and looping (tests, snapshots).
     int CountPlaying(const std::string& id) const;
+    // The ids of every play started since the last call, oldest first, across all managers (the
+    // driver's state and tests read what was heard; a refused or unknown id is not in it).
+    static std::vector<std::string> TakePlayed();
+    // Play(id) on the current manager; nothing when the scene has none.
+    static void PlayIfPresent(const std::string& id);
 
     std::string TypeName() const override { return "VornBase.SoundManager"; }
 

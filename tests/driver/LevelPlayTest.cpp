@@ -2,6 +2,7 @@
 // paid continue.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 
 #include "LevelFixture.h"
@@ -90,6 +91,23 @@ TEST(DriverLevelPlay, AFullBarLosesAndPayingContinuesWithAnEmptyBar) {
     EXPECT_TRUE(resumed["level"]["timerIsRunning"].get<bool>());
     EXPECT_GE(resumed["level"]["timeRemaining"].get<double>(), 29.0);
     EXPECT_EQ(d.Finish(), 0);
+}
+
+// The state lists what was heard since the last one: the level's start, a pick, a button.
+TEST(DriverLevelPlay, TheStateListsTheSoundsPlayedSinceTheLastOne) {
+    TempDir dir;
+    WritePlayer(dir.path(), 4, 200);
+    DriverProcess d({"--headless", "--data-dir", dir.path(), "--seed", "5", "--scene", "2-GameLevel"},
+                    dir.path() + "/stderr.txt");
+    d.Send({{"cmd", "wait"}, {"seconds", 0.6}});
+    const Json start = d.Send({{"cmd", "state"}})["sounds"];
+    EXPECT_NE(std::find(start.begin(), start.end(), "background_music_gameplay"), start.end()) << start.dump();
+    EXPECT_NE(std::find(start.begin(), start.end(), "shuffle"), start.end()) << start.dump();
+    EXPECT_TRUE(d.Send({{"cmd", "state"}})["sounds"].empty()) << "taken by the last state";
+    ASSERT_TRUE(d.Send({{"cmd", "tap"}, {"item", 0}})["ok"].get<bool>());
+    EXPECT_EQ(d.Send({{"cmd", "state"}})["sounds"], Json::array({"pick"}));
+    ASSERT_TRUE(d.Send({{"cmd", "press"}, {"button", "PauseButton"}})["ok"].get<bool>());
+    EXPECT_EQ(d.Send({{"cmd", "state"}})["sounds"], Json::array({"click"}));
 }
 
 TEST(DriverLevelPlay, ATapOnTheScreenPicksTheItemUnderTheFinger) {

@@ -1,5 +1,7 @@
 // Whole levels through the real scenes: the loading scene's hand-over, a win, a full-bar loss with
-// a paid continue, and a time-out given up.
+// a paid continue, a time-out given up, and what the player hears on the way.
+#include <functional>
+
 #include "FlowFixture.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Input.h"
@@ -18,6 +20,7 @@
 #include "game/scenes/LevelContent.h"
 #include "game/scenes/LoadingScene.h"
 #include "game/ui/PopupManager.h"
+#include "game/ui/SoundManager.h"
 
 using namespace engine;
 using namespace VornBase;
@@ -347,6 +350,139 @@ TEST_F(LevelEndToEndTest, LastTripleMergingAsTimeRunsOutWins) {
     EXPECT_EQ(SceneManager::PendingSceneName(), "1-MainScene");
     eng->Step();
     EXPECT_EQ(HeartsManager::Instance()->currentLives, 5);
+}
+
+using Heard = std::vector<std::string>;
+
+Heard Played() { return SoundManager::TakePlayed(); }
+
+bool PressNamed(const std::string& name) {
+    GameObject* go = GameObject::Find(name);
+    auto* b = go ? go->GetComponent<Button>() : nullptr;
+    EXPECT_TRUE(b) << name;
+    return b && b->Click();
+}
+
+// Each moment of a level, in play order, and the sounds it makes, exactly: a missing sound and a
+// doubled one both show.
+TEST_F(LevelEndToEndTest, EveryMomentOfALevelSoundsAsItShould) {
+    Launch(12, 400);  // every booster open, none with a tutorial
+    Played();
+    struct Moment {
+        const char* what;
+        std::function<void()> act;
+        Heard heard;
+    };
+    const std::vector<Moment> moments = {
+        {"the level starts",
+         [&] { PlayLevel(Normal({{"apple", 2}}, {{"apple", 2}, {"die", 2}, {"gift", 1}})); },
+         {"shuffle", "background_music_gameplay"}},
+        {"a pick", [&] { Pick("die"); }, {"pick"}},
+        {"two more of it merge", [&] { Pick("die"); Pick("die"); eng->StepSeconds(0.6); }, {"pick", "pick", "combo", "good"}},
+        {"the clock", [&] { PressNamed("ClockButton"); }, {"click", "freeze"}},
+        {"the shuffle", [&] { PressNamed("ReverseButton"); eng->StepSeconds(1.5); }, {"click", "shuffle"}},
+        {"the eraser on two items", [&] { Pick("gift"); Pick("gift"); Played(); PressNamed("EraserButton"); eng->StepSeconds(1.0); },
+         {"click", "eraser"}},
+        {"the magnet bringing a triple", [&] { PressNamed("PencilButton"); eng->StepSeconds(1.2); },
+         {"click", "magnet", "combo", "good"}},
+        {"a booster too dear", [&] {
+             gm->boosterImanQty = 0;
+             Record().goldCoins = 0;
+             PressNamed("PencilButton");
+             eng->StepSeconds(0.5);
+             EXPECT_TRUE(IsOpen("imanpopup"));
+             Played();
+             EXPECT_TRUE(Press("imanpopup/Panel/BuyButton"));
+         },
+         {"click", "error"}},
+        {"a booster bought", [&] {
+             Record().goldCoins = 400;
+             EXPECT_TRUE(Press("shoppopup/Panel/CloseButton"));  // and the offer with it: play goes on
+             eng->StepSeconds(0.5);
+             PressNamed("PencilButton");
+             eng->StepSeconds(0.5);
+             Played();
+             EXPECT_TRUE(Press("imanpopup/Panel/BuyButton"));
+         },
+         {"click", "coins"}},
+        {"the win popup", [&] {
+             eng->StepSeconds(0.5);  // the offer closes
+             for (int i = 0; i < 3; ++i) Pick("apple");
+             Played();
+             eng->StepSeconds(1.6);
+             EXPECT_TRUE(IsOpen("winpopup"));
+         },
+         {"combo", "good", "win"}},
+        {"home from the win", [&] { Press("winpopup/Panel/HomeButton"); }, {"click"}},
+        {"the main menu", [&] { eng->StepSeconds(0.6); }, {"background_music"}},
+    };
+    for (const auto& m : moments) {
+        SCOPED_TRACE(m.what);
+        m.act();
+        EXPECT_EQ(Played(), m.heard);
+    }
+}
+
+TEST_F(LevelEndToEndTest, LosingSoundsOnceAndAPaidContinueSoundsTheCoins) {
+    Launch(8, 150);
+    PlayLevel(Normal({{"gift", 1}}, {{"apple", 1}, {"die", 1}, {"marble", 1}, {"crate", 1}, {"sponge", 1},
+                                     {"phone", 1}, {"cushion", 1}, {"gift", 1}}));
+    for (const char* name : {"apple", "die", "marble", "crate", "sponge", "phone", "cushion"}) Pick(name);
+    Played();
+    eng->StepSeconds(0.25);
+    ASSERT_TRUE(IsOpen("losepopupfullbar"));
+    EXPECT_EQ(Played(), Heard{"lose"});
+    EXPECT_TRUE(Press("losepopupfullbar/Panel/PayButton"));
+    eng->StepSeconds(0.5);
+    // The continue's free eraser empties the bar, and is heard doing it.
+    EXPECT_EQ(Played(), (Heard{"click", "coins", "eraser"}));
+}
+
+// A sample of the buttons of both scenes and their popups: one press, one sound.
+TEST_F(LevelEndToEndTest, EveryButtonClicksOnce) {
+    Launch(8, 150);
+    PlayLevel(Normal({{"gift", 1}}, {{"gift", 2}}));
+    Played();
+    struct Press_ {
+        const char* button;  // a popup path, or an object's name
+        Heard heard;
+    };
+    const std::vector<Press_> level = {
+        {"HelpIcon", {"click"}},
+        {"PauseButton", {"click"}},
+        {"pausepopup/Panel/SettingsButton", {"click"}},
+        {"settingspopup/Panel/SoundButton", {"click"}},     // effects off: the click is the last
+        {"settingspopup/Panel/SoundButton", {"okbutton"}},  // effects back on: their confirmation
+        {"settingspopup/Panel/CloseButton", {"click"}},
+        {"pausepopup/Panel/LeaveButton", {"click"}},
+        {"areyousurepopup/Panel/NoButton", {"click"}},
+    };
+    for (const auto& p : level) {
+        SCOPED_TRACE(p.button);
+        const std::string b = p.button;
+        EXPECT_TRUE(b.find('/') == std::string::npos ? PressNamed(b) : Press(b));
+        eng->StepSeconds(0.4);
+        EXPECT_EQ(Played(), p.heard);
+    }
+    MenuManager::instance->ResumeGame();
+    gm->boosterGelQty = 0;
+    EXPECT_TRUE(PressNamed("ClockButton"));
+    eng->StepSeconds(0.4);
+    Played();
+    EXPECT_TRUE(Press("tempspopup/Panel/CloseButton"));
+    EXPECT_EQ(Played(), Heard{"back"});
+
+    MenuManager::instance->GoHome();
+    eng->StepSeconds(1.0);
+    Played();
+    for (const auto& [name, heard] : std::vector<std::pair<std::string, Heard>>{
+             {"ProgressTab", {"pick"}}, {"HomeTab", {"pick"}}, {"SettingsButton", {"okbutton"}}, {"PlayButton", {"click"}}}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(PressNamed(name));
+        EXPECT_EQ(Played(), heard);
+        eng->StepSeconds(0.5);
+        Played();
+    }
 }
 
 }  // namespace

@@ -96,7 +96,9 @@ TEST_F(MainSceneTest, RefillingLivesForCoins) {
     for (const Case& c : {Case{99, 0, false}, Case{100, 0, true}, Case{500, 5, true}}) {
         Restart();
         Open(3, c.coins, c.lives);
+        SoundManager::TakePlayed();
         menu->OutOfLifesButton();
+        EXPECT_EQ(SoundManager::TakePlayed(), std::vector<std::string>{c.bought ? "coins" : "error"});
         EXPECT_EQ(save->dadesLocals.goldCoins, c.bought ? c.coins - 100 : c.coins) << c.coins;
         EXPECT_EQ(hearts->currentLives, c.bought ? 5 : c.lives);
         EXPECT_EQ(IsOpen("shoppopup"), !c.bought);
@@ -113,6 +115,7 @@ TEST_F(MainSceneTest, AWonLevelsStarsArriveThenTheBridgeIsCleared) {
     bridge->SetEarnedStars(true, 2, true);
     startStars = 7;
     Open(8, 200, 5);
+    EXPECT_EQ(SoundManager::TakePlayed(), std::vector<std::string>{"background_music"});
     const int total = save->dadesLocals.totalStars;
     EXPECT_TRUE(menu->blockInputPanel->activeSelf());
     EXPECT_FALSE(menu->playButton->interactable);
@@ -128,6 +131,8 @@ TEST_F(MainSceneTest, AWonLevelsStarsArriveThenTheBridgeIsCleared) {
     EXPECT_EQ(menu->starsChestNum->text, std::to_string(total));
     EXPECT_FALSE(menu->blockInputPanel->activeSelf());
     EXPECT_TRUE(menu->playButton->interactable);
+    // Each star and then the level marker chime as they land; the play button's unlock ends it.
+    EXPECT_EQ(SoundManager::TakePlayed(), (std::vector<std::string>{"stararrived", "stararrived", "stararrived", "playunlocked"}));
 }
 
 TEST_F(MainSceneTest, PastTheLastLevelPlayStaysOff) {

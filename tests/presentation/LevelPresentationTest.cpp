@@ -1,8 +1,10 @@
 // The presentation components as the level scene wires them: the outline under the finger, the
-// help icon's idle countdown, and the play area's borders for the screen's shape.
+// help icon's idle countdown and its hint, and the play area's borders for the screen's shape.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "../levelplay/LevelPlayFixture.h"
 #include "engine/anim/Animator.h"
@@ -10,12 +12,14 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/ui/UI.h"
+#include "game/levelflow/HelpHint.h"
 #include "game/levelflow/JumpingHelpIcon.h"
 #include "game/levelflow/OutlineSelection.h"
 #include "game/scenes/GameLevelScene.h"
 
 using leveltest::LevelPlayTest;
 using leveltest::Normal;
+using VornBase::HelpHint;
 using VornBase::JumpingHelpIcon;
 using VornBase::OutlineSelection;
 
@@ -142,6 +146,84 @@ TEST_F(PresentationLevelTest, HelpIconJumpsFiveSecondsAfterTheLastPickAndStopsAt
     Pick("marble");
     EXPECT_TRUE(Jumping());
     EXPECT_FLOAT_EQ(Icon()->countdownTimer, -1);
+}
+
+struct HintCase {
+    const char* name;
+    std::vector<std::string> picks;  // into the bar first
+    const char* outlined;            // the item the hint shows, none when null
+    size_t count;
+};
+
+class HelpHintTest : public PresentationLevelTest {
+protected:
+    HelpHint* Hint() const { return Icon()->GetComponent<HelpHint>(); }
+    static bool HintLit(engine::GameObject* go) {
+        auto* o = go->GetComponent<engine::MeshOutline>();
+        return o && o->enabled() && o->OutlineColor == HelpHint::HINT_COLOR;
+    }
+};
+class HelpHintCaseTest : public HelpHintTest, public ::testing::WithParamInterface<HintCase> {};
+
+TEST_P(HelpHintCaseTest, APressOutlinesWhatMakesATripleForTwoSeconds) {
+    const HintCase& c = GetParam();
+    Build(Normal({{"apple", 1}}, {{"apple", 1}, {"marble", 1}, {"die", 1}, {"crate", 1}, {"sponge", 1}, {"phone", 1},
+                                  {"cushion", 1}}));
+    Settle();
+    for (const auto& name : c.picks) Pick(name);
+    ASSERT_EQ(Bar().size(), c.picks.size());
+    ASSERT_TRUE(Icon()->GetComponent<engine::Button>()->Click());
+    eng->Step();
+    ASSERT_EQ(Hint()->hinted.size(), c.count);
+    std::vector<engine::GameObject*> lit;
+    for (const auto& item : Hint()->hinted) {
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->GetComponent<VornBase::ItemId>()->id, scenetest::IdOf(c.outlined));
+        EXPECT_FALSE(gm->IsInBar(item.raw()));
+        EXPECT_TRUE(HintLit(item.raw()));
+        lit.push_back(item.raw());
+    }
+    EXPECT_FLOAT_EQ(Icon()->countdownTimer, JumpingHelpIcon::IDLE_SECONDS - 1.0f / 60) << "the icon still resets";
+    Wait(HelpHint::HINT_SECONDS - 0.1);
+    for (auto* go : lit) EXPECT_TRUE(HintLit(go));
+    Wait(0.15);
+    EXPECT_TRUE(Hint()->hinted.empty());
+    for (auto* go : lit) EXPECT_FALSE(go->GetComponent<engine::MeshOutline>()->enabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, HelpHintCaseTest,
+                         ::testing::Values(HintCase{"PairInTheBarGetsItsThird", {"marble", "marble", "die"}, "marble", 1},
+                                           HintCase{"SingleGetsItsTwo", {"die"}, "die", 2},
+                                           HintCase{"EmptyBarGetsAnObjectivesThree", {}, "apple", 3},
+                                           HintCase{"NothingThatFitsOutlinesNothing",
+                                                    {"marble", "die", "crate", "sponge", "phone", "cushion"}, nullptr, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(HelpHintTest, PickingAHintedItemEndsTheHintAndTheFingersOutlineStaysWhite) {
+    Build(Normal({{"apple", 1}}, {{"apple", 1}, {"marble", 1}}));
+    Settle();
+    Pick("marble");
+    ASSERT_TRUE(Icon()->GetComponent<engine::Button>()->Click());
+    eng->Step();
+    ASSERT_EQ(Hint()->hinted.size(), 2u);
+    engine::GameObject* first = Hint()->hinted[0].raw();
+    engine::GameObject* second = Hint()->hinted[1].raw();
+
+    // Under the finger a hinted item shows the finger's white outline, and the hint's once it moves on.
+    first->transform()->SetPosition({0.5f, 1.0f, 0.5f});
+    first->GetComponent<engine::Rigidbody>()->isKinematic = true;
+    const engine::Vector2 p = ScreenOf(first->transform()->position());
+    Hover(p);
+    Hover(p);
+    auto* outline = first->GetComponent<engine::MeshOutline>();
+    EXPECT_TRUE(outline->enabled());
+    EXPECT_EQ(outline->OutlineColor, engine::Color::white());
+    Hover(OverHelpIcon());
+    EXPECT_TRUE(HintLit(first));
+
+    Pick("marble");  // the first in play is `first` or `second`: either ends the hint
+    EXPECT_TRUE(Hint()->hinted.empty());
+    for (auto* go : {first, second}) EXPECT_FALSE(go->GetComponent<engine::MeshOutline>()->enabled());
 }
 
 struct ScreenShape {
