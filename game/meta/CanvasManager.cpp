@@ -121,7 +121,6 @@ void CanvasManager::OpenCloseChestWin(bool status, bool levelChest, bool roomChe
     if (chestOpen) chestOpen->sprite = open;
     engine::Transform* window = starsChestCanvasAnim ? starsChestCanvasAnim->transform() : nullptr;
     if (status) {
-        SoundManager::PlayIfPresent("chest");
         if (myAnimations) myAnimations->StartHideAnimation();
         if (window) {
             window->localScale = {0, 0, 0};

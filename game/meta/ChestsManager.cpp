@@ -8,6 +8,7 @@
 #include "game/meta/LoadLootInfo.h"
 #include "game/persistence/LocalSaveManager.h"
 #include "game/shared/GameMaster.h"
+#include "game/ui/SoundManager.h"
 
 namespace VornBase {
 
@@ -139,6 +140,7 @@ bool ChestsManager::OpenChest(bool levelChest, bool roomChest) {
         return false;
     }
     SetChestRewards(levelChest, roomChest);
+    SoundManager::PlayIfPresent("chest");
     openKind_ = roomChest ? "rooms" : levelChest ? "level" : "stars";
     if (auto* menu = CanvasManager::Instance()) menu->OpenCloseChestWin(true, levelChest, roomChest);
     return true;

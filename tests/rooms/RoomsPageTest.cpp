@@ -190,7 +190,9 @@ TEST_F(RoomsTest, PopInDelaysAndDurationsStayInTheirRanges) {
 TEST_F(RoomsTest, TheFifthBuildFinishesTheRoom) {
     Open(30, 1, {1, 1, 0, 1, 1}, 4);
     RoomAt(1)->ButtonPressed();
+    SoundManager::TakePlayed();
     ButtonAt(1, 2)->Build();
+    EXPECT_EQ(SoundManager::TakePlayed(), (std::vector<std::string>{"hammer", "roomfinished"}));
     EXPECT_EQ(save->dadesLocals.totalHammers, 1);
     EXPECT_EQ(Flags(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
     EXPECT_EQ(save->dadesLocals.roomNumber, 2);
@@ -208,6 +210,7 @@ TEST_F(RoomsTest, TheFifthBuildFinishesTheRoom) {
     Button* open = nullptr;
     for (auto* b : rooms->wellDoneInfo->GetComponentsInChildren<Button>()) open = b;
     ASSERT_TRUE(open && open->Click());
+    EXPECT_EQ(SoundManager::TakePlayed(), (std::vector<std::string>{"click", "chest"}));
     EXPECT_FALSE(rooms->wellDoneInfo->activeSelf());
     EXPECT_FALSE(rooms->wellDoneBckg->activeSelf());
     // The first room's chest takes the rooms table's first row.
