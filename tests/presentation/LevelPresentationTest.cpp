@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,8 @@ struct HintCase {
     const char* outlined;            // the item the hint shows, none when null
     size_t count;
 };
+
+void PrintTo(const HintCase& c, std::ostream* os) { *os << c.name; }
 
 class HelpHintTest : public PresentationLevelTest {
 protected:
