@@ -5,9 +5,11 @@
 #include "engine/physics/Collider.h"
 #include "game/boosters/TutorialsMngGameplay.h"
 #include "game/levelflow/MenuManager.h"
+#include "game/levelplay/BarWarning.h"
 #include "game/levelplay/GameManager.h"
 #include "game/levelplay/ItemId.h"
 #include "game/levelplay/Timer.h"
+#include "game/levelplay/TimerWarning.h"
 #include "engine/services/Localization.h"
 #include "game/meta/BridgeManager.h"
 #include "game/meta/CanvasManager.h"
@@ -62,6 +64,19 @@ static json TutorialButtons(VornBase::TutorialsMngGameplay* t) {
     return paths;
 }
 
+// The bar's slots as the player sees them, and whether it warns of a full bar.
+static json BarState(const VornBase::GameManager& gm) {
+    const auto* warning = engine::FindObjectOfType<VornBase::BarWarning>();
+    return json{{"slots", gm.targetBar ? gm.targetBar->transform()->childCount() : 0},
+                {"taken", VornBase::BarWarning::SlotsTaken(gm)},
+                {"warning", warning && warning->warning()}};
+}
+
+static json TimerState(const VornBase::Timer* timer) {
+    const auto* warning = timer ? timer->GetComponent<VornBase::TimerWarning>() : nullptr;
+    return json{{"counting", timer && timer->Counting()}, {"warning", warning && warning->warning()}};
+}
+
 json GameProbe::Level() {
     if (!LevelLoaded()) return nullptr;
     VornBase::GameManager* gm = VornBase::GameManager::instance.get();
@@ -97,7 +112,9 @@ json GameProbe::Level() {
                 {"tutorialButtons", TutorialButtons(tutorials)},
                 {"hammerId", gm->hammerObj ? json(ItemIdOf(gm->hammerObj)) : json(nullptr)},
                 {"hammerFounded", gm->hammerFounded},
-                {"comboCounter", gm->comboCounter}};
+                {"comboCounter", gm->comboCounter},
+                {"bar", BarState(*gm)},
+                {"timer", TimerState(timer)}};
 }
 json GameProbe::Popups() {
     json ids = json::array();

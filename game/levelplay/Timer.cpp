@@ -12,11 +12,15 @@ namespace VornBase {
 
 void Timer::Start() { timerIsRunning = true; }
 
+bool Timer::Counting() const {
+    const GameManager* gm = GameManager::instance.get();
+    const bool frozen = gm && gm->clockPowerup;
+    return timerIsRunning && !frozen && tutorialManager && !tutorialManager->tutorialActive;
+}
+
 void Timer::Update() {
     GameManager* gm = GameManager::instance.get();
-    bool frozen = gm && gm->clockPowerup;
-    bool running = timerIsRunning && !frozen && tutorialManager && !tutorialManager->tutorialActive;
-    if (running) {
+    if (Counting()) {
         if (timeRemaining > 0) {
             timeRemaining -= engine::Time::deltaTime;
             DisplayTime(timeRemaining);

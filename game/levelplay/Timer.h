@@ -19,6 +19,9 @@ public:
     // Without it the countdown never runs.
     engine::Ref<TutorialGate> tutorialManager;
 
+    // The countdown moves this frame: running, no freeze, no tutorial showing.
+    bool Counting() const;
+
     void Start() override;
     void Update() override;
 

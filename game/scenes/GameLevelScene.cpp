@@ -28,11 +28,13 @@
 #include "game/levelflow/PoppingElement.h"
 #include "game/levelflow/RotatingLight.h"
 #include "game/levelflow/ShineMovement.h"
+#include "game/levelplay/BarWarning.h"
 #include "game/levelplay/CardsManager.h"
 #include "game/levelplay/ComboBarController.h"
 #include "game/levelplay/GameManager.h"
 #include "game/levelplay/LevelSession.h"
 #include "game/levelplay/Timer.h"
+#include "game/levelplay/TimerWarning.h"
 #include "game/scenes/FlowUi.h"
 #include "game/scenes/LevelContent.h"
 #include "game/scenes/TutorialOverlays.h"
@@ -54,6 +56,7 @@ constexpr Color INK{0.22f, 0.18f, 0.26f, 1};
 constexpr Color FLOOR_COLOUR{0.55f, 0.72f, 0.86f, 1};
 constexpr Color WALL_COLOUR{0.42f, 0.56f, 0.74f, 1};
 constexpr Color BAR_COLOUR{0.30f, 0.20f, 0.42f, 1};
+constexpr Color SLOT_COLOUR{0.55f, 0.43f, 0.72f, 1};
 
 struct SceneState {
     engine::Engine* engine = nullptr;
@@ -290,14 +293,33 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
         GameObject* slot = GameObject::Create("Slot" + std::to_string(i), targetBar->transform());
         slot->transform()->localPosition = {(float(i) - 3) * GameLevelScene::SLOT_SPACING, 0, 0};
     }
+    // The tray and, sunk into it, one well per slot, so the bar shows its room at a glance. Their
+    // meshes are white and take their colours from the tint, which the full-bar warning changes.
+    GameObject* tray = GameObject::Create("BarTray");
+    std::vector<engine::Ref<engine::MeshRenderer>> barLooks;
+    std::vector<engine::Ref<GameObject>> slotBacks;
     {
-        GameObject* tray = GameObject::Create("BarTray");
         tray->transform()->localPosition = {0, GameLevelScene::BAR_Y - 0.6f, GameLevelScene::BAR_Z};
         auto* rend = tray->AddComponent<engine::MeshRenderer>();
-        rend->mesh = std::make_shared<const engine::MeshData>(
-            engine::MeshGen::RoundedBox({GameLevelScene::SLOT_SPACING * 7 + 0.3f, 0.2f, 1.15f}, 0.1f, BAR_COLOUR));
+        rend->mesh = std::make_shared<const engine::MeshData>(engine::MeshGen::RoundedBox(
+            {GameLevelScene::SLOT_SPACING * 7 + 0.3f, 0.2f, GameLevelScene::TRAY_DEPTH}, 0.1f, Color::white()));
         rend->meshKey = "level:BarTray";
+        rend->tint = BAR_COLOUR;
         rend->castShadows = false;
+        barLooks.emplace_back(rend);
+        static const auto well = std::make_shared<const engine::MeshData>(engine::MeshGen::RoundedBox(
+            {GameLevelScene::SLOT_SIZE, 0.06f, GameLevelScene::SLOT_SIZE * 1.08f}, 0.12f, Color::white()));
+        for (int i = 0; i < GameManager::BAR_SLOTS; ++i) {
+            GameObject* back = GameObject::Create("SlotBack" + std::to_string(i), tray->transform());
+            back->transform()->localPosition = {(float(i) - 3) * GameLevelScene::SLOT_SPACING, 0.12f, 0};
+            auto* r = back->AddComponent<engine::MeshRenderer>();
+            r->mesh = well;
+            r->meshKey = "level:BarSlot";
+            r->tint = SLOT_COLOUR;
+            r->castShadows = false;
+            barLooks.emplace_back(r);
+            slotBacks.emplace_back(back);
+        }
     }
     refs.targetBar = targetBar;
 
@@ -348,6 +370,12 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     gm->dataLevel = options.levels ? *options.levels : authored;
     refs.gameManager = gm;
 
+    // After the controller, so it sees the bar as this frame's loop left it.
+    auto* barWarning = GameObject::Create("BarWarning")->AddComponent<BarWarning>();
+    barWarning->renderers = std::move(barLooks);
+    barWarning->swells = std::move(slotBacks);
+    refs.barWarning = barWarning;
+
     GameObject* tutObj = GameObject::Create("TutorialsManager");
     auto* tutorials = tutObj->AddComponent<TutorialsMngGameplay>();
     refs.tutorials = tutorials;
@@ -364,6 +392,10 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     timer->timeText = timeText;
     timer->tutorialManager = tutorials;
     refs.timer = timer;
+    auto* timerWarning = timerBox->AddComponent<TimerWarning>();
+    timerWarning->timer = timer;
+    timerWarning->panel = timerBox->GetComponent<engine::Image>();
+    refs.timerWarning = timerWarning;
 
     // Hammer found, next to the pause button, with a slowly turning glow behind it.
     GameObject* hammerImg = engine::CreateUIObject("HammerFound", hud);

@@ -17,10 +17,12 @@ class GameObject;
 
 namespace VornBase {
 
+class BarWarning;
 class CardsManager;
 class ComboBarController;
 class GameManager;
 class Timer;
+class TimerWarning;
 class TutorialsMngGameplay;
 
 struct GameLevelSceneOptions {
@@ -34,6 +36,8 @@ struct GameLevelSceneOptions {
 struct GameLevelRefs {
     GameManager* gameManager = nullptr;
     Timer* timer = nullptr;
+    TimerWarning* timerWarning = nullptr;
+    BarWarning* barWarning = nullptr;
     CardsManager* cardsManager = nullptr;
     ComboBarController* comboBar = nullptr;
     TutorialsMngGameplay* tutorials = nullptr;
@@ -61,6 +65,8 @@ public:
     static constexpr float BAR_Y = 3.0f;
     static constexpr float BAR_Z = -6.4f;
     static constexpr float SLOT_SPACING = 0.95f;
+    static constexpr float SLOT_SIZE = 0.84f;   // width of a slot's well
+    static constexpr float TRAY_DEPTH = 1.15f;
     static constexpr float COMBO_BAR_SECONDS = 4.0f;
     // The pile steps at 60 Hz: half the cost of the engine's default, and nothing falls or is
     // thrown fast enough to pass through the floor, a wall or another item.

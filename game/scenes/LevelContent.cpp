@@ -5,11 +5,14 @@
 #include <map>
 #include <memory>
 
+#include "engine/anim/Animation.h"
+#include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshLibrary.h"
 #include "engine/assets/MeshRenderer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/particles/ParticleBurst.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/ConeCollider.h"
@@ -63,6 +66,16 @@ Templates& templates() {
 }
 
 // Meshes are engine-free data, generated once per process and shared by every copy.
+// The merge's pop: a quick swell past full size, a small settle, then gone.
+engine::AnimationClipPtr MergePopClip() {
+    static const engine::AnimationClipPtr clip = [] {
+        auto c = engine::AnimationClip::Create("MergePop", 0.26f);
+        c->LocalScale("", {{0.0f, {0.3f, 0.3f, 0.3f}}, {0.07f, {1.2f, 1.2f, 1.2f}}, {0.14f, {0.95f, 0.95f, 0.95f}}, {0.26f, {0, 0, 0}}});
+        return engine::AnimationClipPtr(c);
+    }();
+    return clip;
+}
+
 std::shared_ptr<const engine::MeshData> MeshFor(const ItemTemplateData& d) {
     static std::map<int, std::shared_ptr<const engine::MeshData>> cache;
     auto it = cache.find(d.id);
@@ -236,14 +249,34 @@ void LevelContent::EnsureTemplates() {
 
     t.mergeFx = GameObject::Create("Match3Explosion", holder->transform());
     {
-        auto* r = t.mergeFx->AddComponent<engine::MeshRenderer>();
-        static const auto burst = std::make_shared<const engine::MeshData>(ItemMeshes::Star(engine::Color{1.0f, 0.85f, 0.3f}));
-        r->mesh = burst;
-        r->meshKey = "fx:merge";
-        auto* life = t.mergeFx->AddComponent<EffectLifetime>();
-        life->lifetime = 0.5f;
-        life->startScale = 0.3f;
-        life->endScale = 1.4f;
+        // Stars scatter from the merged item while a bright puff pops up and is gone.
+        auto* burst = t.mergeFx->AddComponent<engine::ParticleBurst>();
+        static const auto star = std::make_shared<const engine::MeshData>(ItemMeshes::Star(engine::Color::white()));
+        burst->mesh = star;
+        burst->meshKey = "fx:merge-star";
+        burst->count = 18;
+        burst->speed = 9.0f;
+        burst->drag = 4.5f;
+        burst->lifetime = 0.6f;
+        burst->startSize = 0.5f;
+        burst->endSize = 0.2f;
+        // Face up to the camera, turning in its plane.
+        burst->tumble = false;
+        burst->meshRotation = engine::Quaternion::Euler(-90, 0, 0);
+        burst->spinSpeed = 400.0f;
+        burst->palette = {{1.0f, 0.85f, 0.3f}, {1.0f, 0.97f, 0.8f}, {1.0f, 0.55f, 0.7f}, {0.5f, 0.9f, 1.0f}};
+        GameObject* flash = GameObject::Create("Pop", t.mergeFx->transform());
+        auto* r = flash->AddComponent<engine::MeshRenderer>();
+        static const auto puff = std::make_shared<const engine::MeshData>(engine::MeshGen::Sphere(0.5f, engine::Color::white(), 16, 10));
+        r->mesh = puff;
+        r->meshKey = "fx:merge-pop";
+        r->tint = {1.0f, 0.95f, 0.7f, 0.85f};
+        r->castShadows = false;
+        flash->transform()->localScale = {0, 0, 0};
+        auto* pop = flash->AddComponent<engine::Animation>();
+        pop->clip = MergePopClip();
+        pop->AddClip(pop->clip);
+        pop->playAutomatically = true;
     }
     t.cardFx = engine::CreateUIObject("CardFX", holder->transform());
     {

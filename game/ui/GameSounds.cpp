@@ -216,6 +216,15 @@ std::vector<float> Error() {
     return Finish(t.Take(), 0.5f, true);
 }
 
+// Two quick high beeps, urgent but short enough to sit under the play.
+std::vector<float> Warning() {
+    Track t(Samples(0.32), false);
+    for (int i = 0; i < 2; ++i)
+        Play(t, {.start = 0.15 * i, .length = 0.12, .freq = Midi(86), .wave = Wave::Triangle, .amp = 0.4, .attack = 0.003,
+                 .decay = 0.09, .fmRatio = 2.0, .fmIndex = 0.6});
+    return Finish(t.Take(), 0.6f, true);
+}
+
 // ---- music ----
 
 struct Song {
@@ -316,6 +325,7 @@ const Entry ENTRIES[] = {
     {"win", Win, false},
     {"lose", Lose, false},
     {"error", Error, false},
+    {"warning", Warning, false},
 };
 
 }  // namespace

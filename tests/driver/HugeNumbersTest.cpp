@@ -58,7 +58,7 @@ TEST(HugeNumbers, EveryReaderNamesTheFieldAndTheGameGoesOnWhereItCan) {
          [](const fs::path&, const fs::path& content) { Edit(content / "locales/en.json", R"("Play")", "1e400"); },
          {}, true, {"en.json", "too large"}, 0},
         {"items",
-         [](const fs::path&, const fs::path& content) { Edit(content / "items.json", R"("smallSize": 0.5)", R"("smallSize": 1e400)"); },
+         [](const fs::path&, const fs::path& content) { Edit(content / "items.json", R"("smallSize": 0.)", R"("smallSize": 1e400)"); },
          {}, false, {"items.json", "smallSize", "too large"}, 2},
         {"levels",
          [](const fs::path&, const fs::path& content) { Edit(content / "levels.json", R"("secondsLevel": 90)", R"("secondsLevel": -1e309)"); },

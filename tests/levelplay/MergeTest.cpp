@@ -2,7 +2,7 @@
 #include "LevelPlayFixture.h"
 #include "engine/ui/UI.h"
 #include "game/levelplay/CardsManager.h"
-#include "game/levelplay/EffectLifetime.h"
+#include "engine/particles/ParticleBurst.h"
 
 using namespace leveltest;
 using engine::GameObject;
@@ -54,7 +54,10 @@ TEST_F(LevelPlayTest, MergeTimeline) {
     EXPECT_TRUE(gm->tileBar.empty());
     EXPECT_FALSE(gm->isMerging);
     EXPECT_TRUE(gm->isNotExplodeYet);
-    EXPECT_EQ(engine::FindObjectsOfType<VornBase::EffectLifetime>().size(), 1u);
+    // One burst for the triple, its particles flying out of the middle item's place.
+    const auto bursts = engine::FindObjectsOfType<engine::ParticleBurst>();
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_GT(bursts[0]->particleCount(), 0);
     // No run starts once the triple has left the bar, so picking is allowed again.
     EXPECT_FALSE(gm->itemCatchBlocked);
 }

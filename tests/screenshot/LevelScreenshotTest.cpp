@@ -7,6 +7,8 @@
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,7 @@
 
 #include "tests/render/RenderTestSupport.h"
 #include "engine/assets/ImageData.h"
+#include "game/scenes/GameLevelScene.h"
 
 namespace {
 
@@ -109,6 +112,39 @@ TEST(LevelScreenshot, ShowsTheSceneTheBarsItemsAndADialog) {
         }
     EXPECT_GT(shades.size(), 300u) << "a blank or flat play area";
     EXPECT_GT(light, area / 3) << "a dark play area";
+
+    // Seven wells stand out of the tray, one under each slot: the well's middle differs from
+    // the tray between wells (its usual colour: the median of the six gaps, one of which the
+    // tray's shine may cross).
+    {
+        using VornBase::GameLevelScene;
+        const float halfWidth = GameLevelScene::ORTHO_SIZE * float(W) / float(H);
+        const float barRow = (GameLevelScene::BAR_Z - (GameLevelScene::CAMERA_Z - GameLevelScene::ORTHO_SIZE)) /
+                             (2 * GameLevelScene::ORTHO_SIZE);
+        auto at = [&](float worldX) {
+            const uint8_t* p = empty.Pixel(int((0.5f + worldX / (2 * halfWidth)) * W), int((1 - barRow) * H));
+            return std::array<int, 3>{p[0], p[1], p[2]};
+        };
+        std::array<std::vector<int>, 3> gaps;
+        for (int g = 0; g < 6; ++g) {
+            const auto c = at((float(g) - 2.5f) * GameLevelScene::SLOT_SPACING);
+            for (int k = 0; k < 3; ++k) gaps[k].push_back(c[k]);
+        }
+        std::array<int, 3> tray{};
+        for (int k = 0; k < 3; ++k) {
+            std::sort(gaps[k].begin(), gaps[k].end());
+            tray[k] = (gaps[k][2] + gaps[k][3]) / 2;
+        }
+        auto apart = [](std::array<int, 3> a, std::array<int, 3> b) {
+            int d = 0;
+            for (int k = 0; k < 3; ++k) d = std::max(d, std::abs(a[k] - b[k]));
+            return d;
+        };
+        for (int i = 0; i < 7; ++i) {
+            const auto well = at((float(i) - 3) * GameLevelScene::SLOT_SPACING);
+            EXPECT_GT(apart(well, tray), 30) << "slot " << i << " does not stand out of the tray";
+        }
+    }
 
     // The tray spans the middle 80% of the width, 9% to 16% of the height from the bottom.
     const double bar = Changed(empty, picked, 0.1f, 0.9f, 0.095f, 0.16f);

@@ -1,0 +1,53 @@
+#include "game/levelplay/BarWarning.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "game/levelplay/GameManager.h"
+#include "game/levelplay/WarningPulse.h"
+
+namespace VornBase {
+
+int BarWarning::SlotsTaken(const GameManager& gm) {
+    int taken = 0;
+    for (const auto& item : gm.tileBar) {
+        if (!item) continue;
+        const bool merging = std::find(gm.collectedList.begin(), gm.collectedList.end(), item) != gm.collectedList.end();
+        if (!merging) ++taken;
+    }
+    return taken;
+}
+
+void BarWarning::Start() {
+    calm_.clear();
+    for (const auto& r : renderers) calm_.push_back(r ? r->tint : engine::Color::white());
+    swellBase_.clear();
+    for (const auto& go : swells) swellBase_.push_back(go ? go->transform()->localScale : engine::Vector3::one());
+}
+
+void BarWarning::Update() {
+    const GameManager* gm = GameManager::instance.get();
+    const bool now = gm && SlotsTaken(*gm) >= WARN_AT;
+    if (now && !warning_) {
+        since_ = 0;
+        if (GameManager* g = GameManager::instance.get()) g->PlaySound(SOUND);
+    }
+    if (!now && warning_) Show(0);
+    warning_ = now;
+    if (!warning_) return;
+    // Real time: the warning keeps beating under a pause or a lose popup.
+    since_ += engine::Time::unscaledDeltaTime;
+    Show(WarningPulse::At(since_));
+}
+
+void BarWarning::Show(float k) {
+    for (size_t i = 0; i < renderers.size() && i < calm_.size(); ++i)
+        if (renderers[i]) renderers[i]->tint = WarningPulse::Mix(calm_[i], alarmColour, k);
+    const float s = engine::Mathf::Lerp(1.0f, swellScale, k);
+    for (size_t i = 0; i < swells.size() && i < swellBase_.size(); ++i)
+        if (swells[i]) swells[i]->transform()->localScale = swellBase_[i] * s;
+}
+
+}  // namespace VornBase
