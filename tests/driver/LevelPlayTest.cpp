@@ -69,6 +69,13 @@ TEST(DriverLevelPlay, AFullBarLosesAndPayingContinuesWithAnEmptyBar) {
             Json tap = d.Send({{"cmd", "tap"}, {"id", id}});
             ASSERT_TRUE(tap["ok"].get<bool>()) << tap.dump();
             d.Send({{"cmd", "wait"}, {"seconds", 0.3}});
+            // The bar warns from its sixth taken slot on.
+            if (taps == 4 || taps == 5) {
+                const Json bar = d.Send({{"cmd", "state"}})["level"]["bar"];
+                EXPECT_EQ(bar["slots"], 7);
+                EXPECT_EQ(bar["taken"], taps + 1);
+                EXPECT_EQ(bar["warning"].get<bool>(), taps == 5) << bar.dump();
+            }
         }
     }
     ASSERT_EQ(taps, 7);
@@ -87,9 +94,12 @@ TEST(DriverLevelPlay, AFullBarLosesAndPayingContinuesWithAnEmptyBar) {
     EXPECT_EQ(resumed["record"]["goldCoins"], 150);
     EXPECT_FALSE(resumed["level"]["gameOver"].get<bool>());
     EXPECT_TRUE(resumed["level"]["tileBar"].empty());
+    EXPECT_FALSE(resumed["level"]["bar"]["warning"].get<bool>()) << "the emptied bar no longer warns";
     EXPECT_EQ(resumed["level"]["itemsInCurrentLevel"].size(), itemsAtStart);
     EXPECT_TRUE(resumed["level"]["timerIsRunning"].get<bool>());
     EXPECT_GE(resumed["level"]["timeRemaining"].get<double>(), 29.0);
+    EXPECT_TRUE(resumed["level"]["timer"]["counting"].get<bool>());
+    EXPECT_FALSE(resumed["level"]["timer"]["warning"].get<bool>());
     EXPECT_EQ(d.Finish(), 0);
 }
 
