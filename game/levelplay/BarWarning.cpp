@@ -28,18 +28,11 @@ void BarWarning::Start() {
 }
 
 void BarWarning::Update() {
-    const GameManager* gm = GameManager::instance.get();
+    GameManager* gm = GameManager::instance.get();
     const bool now = gm && SlotsTaken(*gm) >= WARN_AT;
-    if (now && !warning_) {
-        since_ = 0;
-        if (GameManager* g = GameManager::instance.get()) g->PlaySound(SOUND);
-    }
-    if (!now && warning_) Show(0);
-    warning_ = now;
-    if (!warning_) return;
     // Real time: the warning keeps beating under a pause or a lose popup.
-    since_ += engine::Time::unscaledDeltaTime;
-    Show(WarningPulse::At(since_));
+    if (pulse_.Step(now, engine::Time::unscaledDeltaTime) && gm) gm->PlaySound(SOUND);
+    if (pulse_.Showing()) Show(pulse_.Level());
 }
 
 void BarWarning::Show(float k) {

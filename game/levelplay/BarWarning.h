@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "game/levelplay/WarningPulse.h"
 
 namespace VornBase {
 
@@ -26,7 +27,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> swells;
     float swellScale = 1.08f;
 
-    bool warning() const { return warning_; }
+    bool warning() const { return pulse_.on(); }
     // Slots that stay taken: the bar's items less those of a merging triple.
     static int SlotsTaken(const GameManager& gm);
 
@@ -38,8 +39,7 @@ private:
     void Show(float k);
     std::vector<engine::Color> calm_;
     std::vector<engine::Vector3> swellBase_;
-    bool warning_ = false;
-    float since_ = 0;
+    WarningPulse pulse_;
 };
 
 }  // namespace VornBase

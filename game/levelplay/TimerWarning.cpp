@@ -20,15 +20,9 @@ void TimerWarning::Start() {
 
 void TimerWarning::Update() {
     const bool now = timer && Warns(*timer);
-    if (now && !warning_) {
-        since_ = 0;
-        if (GameManager* g = GameManager::instance.get()) g->PlaySound(SOUND);
-    }
-    if (!now && warning_) Show(0);
-    warning_ = now;
-    if (!warning_) return;
-    since_ += engine::Time::deltaTime;
-    Show(WarningPulse::At(since_));
+    GameManager* g = GameManager::instance.get();
+    if (pulse_.Step(now, engine::Time::deltaTime) && g) g->PlaySound(SOUND);
+    if (pulse_.Showing()) Show(pulse_.Level());
 }
 
 void TimerWarning::Show(float k) {

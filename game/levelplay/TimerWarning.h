@@ -7,6 +7,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
+#include "game/levelplay/WarningPulse.h"
 #include "engine/ui/UI.h"
 
 namespace VornBase {
@@ -24,7 +25,7 @@ public:
     engine::Color alarmColour{0.90f, 0.18f, 0.22f, 0.96f};
     float swellScale = 1.12f;
 
-    bool warning() const { return warning_; }
+    bool warning() const { return pulse_.on(); }
     static bool Warns(const Timer& t);
 
     void Start() override;
@@ -35,8 +36,7 @@ private:
     void Show(float k);
     engine::Color calm_;
     engine::Vector3 base_{1, 1, 1};
-    bool warning_ = false;
-    float since_ = 0;
+    WarningPulse pulse_;
 };
 
 }  // namespace VornBase
