@@ -115,6 +115,12 @@ int WindowLoop::Run() {
             last = now;
         }
     }
+    if (options_.frames > 0) {
+        // The figures a counted run is tuned by (scripts/measure-level.sh reads this line).
+        const Renderer::Stats& st = renderer_->LastFrameStats();
+        Log::Info("[Window] last frame: " + std::to_string(st.triangles) + " triangles in " + std::to_string(st.drawCalls) +
+                  " draw calls, " + std::to_string(st.instances) + " instances, " + std::to_string(st.shadowMaps) + " shadow maps drawn");
+    }
     engine_->Shutdown();
     return exitCode;
 }

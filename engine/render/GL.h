@@ -31,6 +31,10 @@ namespace engine::gl {
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                                  \
     X(PFNGLDRAWELEMENTSPROC, DrawElements)                                    \
     X(PFNGLDRAWARRAYSPROC, DrawArrays)                                        \
+    X(PFNGLDRAWELEMENTSINSTANCEDPROC, DrawElementsInstanced)                  \
+    X(PFNGLVERTEXATTRIBDIVISORPROC, VertexAttribDivisor)                      \
+    X(PFNGLDISABLEVERTEXATTRIBARRAYPROC, DisableVertexAttribArray)            \
+    X(PFNGLVERTEXATTRIB4FPROC, VertexAttrib4f)                                \
     X(PFNGLGENTEXTURESPROC, GenTextures)                                      \
     X(PFNGLDELETETEXTURESPROC, DeleteTextures)                                \
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                      \

@@ -7,7 +7,9 @@
 namespace engine {
 
 std::shared_ptr<GpuMesh> GpuMesh::Upload(const MeshData& mesh) {
+    static uint64_t uploads = 0;
     std::shared_ptr<GpuMesh> g(new GpuMesh());
+    g->serial_ = ++uploads;
     mesh.BoundsOf(g->min_, g->max_);
     g->center_ = (g->min_ + g->max_) * 0.5f;
     for (const auto& v : mesh.vertices) g->radius_ = std::max(g->radius_, Vector3::Distance(v.position, g->center_));
@@ -40,6 +42,13 @@ GpuMesh::~GpuMesh() {
     if (ibo_) gl::DeleteBuffers(1, &ibo_);
     if (vbo_) gl::DeleteBuffers(1, &vbo_);
     if (vao_) gl::DeleteVertexArrays(1, &vao_);
+}
+
+void GpuMesh::Bind() const { gl::BindVertexArray(vao_); }
+
+void GpuMesh::DrawInstanced(int count) const {
+    if (indexCount_ == 0 || count <= 0) return;
+    gl::DrawElementsInstanced(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr, count);
 }
 
 void GpuMesh::Draw() const {

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <unordered_map>
 
 #include "engine/core/Log.h"
 
@@ -11,39 +14,44 @@ namespace engine {
 
 namespace {
 
+// Every 3D draw is instanced: the model matrix, its normal matrix and the tint come per instance,
+// so a pile of one kind of item is one draw.
 const char* LIT_VS = R"(#version 330 core
 in vec3 aPosition; in vec3 aNormal; in vec4 aColor;
-uniform mat4 uModel, uViewProj, uLightViewProj, uNormalMatrix;
+in mat4 iModel; in mat3 iNormal; in vec4 iTint;
+uniform mat4 uViewProj, uLightViewProj;
 out vec3 vNormal; out vec3 vWorld; out vec4 vColor; out vec4 vLightPos;
 void main() {
-    vec4 w = uModel * vec4(aPosition, 1.0);
+    vec4 w = iModel * vec4(aPosition, 1.0);
     vWorld = w.xyz;
-    vNormal = mat3(uNormalMatrix) * aNormal;
-    vColor = aColor;
+    vNormal = iNormal * aNormal;
+    vColor = aColor * iTint;
     vLightPos = uLightViewProj * w;
     gl_Position = uViewProj * w;
 })";
 
+// Four bilinear comparisons a texel and a quarter apart: a 4x4-texel tent, as soft as nine
+// point-spaced taps at less than half the sampling.
 const char* LIT_FS = R"(#version 330 core
 in vec3 vNormal; in vec3 vWorld; in vec4 vColor; in vec4 vLightPos;
-uniform vec4 uTint; uniform vec3 uLightDir; uniform vec4 uLightColor; uniform vec4 uSky; uniform vec4 uGround;
+uniform vec3 uLightDir; uniform vec4 uLightColor; uniform vec4 uSky; uniform vec4 uGround;
 uniform vec3 uCameraPos; uniform sampler2DShadow uShadowMap; uniform int uShadows; uniform float uShadowTexel;
 out vec4 fragColor;
 float Shadow() {
     vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
     if (p.z > 1.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0) return 1.0;
-    float s = 0.0;
-    for (int x = -1; x <= 1; ++x)
-        for (int y = -1; y <= 1; ++y)
-            s += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.5, p.z - 0.002));
-    return s / 9.0;
+    float d = uShadowTexel * 1.25;
+    float z = p.z - 0.002;
+    float s = texture(uShadowMap, vec3(p.x - d, p.y - d, z)) + texture(uShadowMap, vec3(p.x + d, p.y - d, z)) +
+              texture(uShadowMap, vec3(p.x - d, p.y + d, z)) + texture(uShadowMap, vec3(p.x + d, p.y + d, z));
+    return s * 0.25;
 }
 void main() {
     vec3 N = normalize(vNormal);
     if (!gl_FrontFacing) N = -N;
     vec3 L = -normalize(uLightDir);
     vec3 V = normalize(uCameraPos - vWorld);
-    vec4 base = vColor * uTint;
+    vec4 base = vColor;
     float sh = uShadows == 1 ? mix(0.35, 1.0, Shadow()) : 1.0;
     // Wrapped diffuse keeps the dark side soft, like toys under a lamp.
     float diffuse = max((dot(N, L) + 0.35) / 1.35, 0.0);
@@ -56,9 +64,9 @@ void main() {
 })";
 
 const char* DEPTH_VS = R"(#version 330 core
-in vec3 aPosition;
-uniform mat4 uModel, uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPosition, 1.0); })";
+in vec3 aPosition; in mat4 iModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * iModel * vec4(aPosition, 1.0); })";
 
 const char* DEPTH_FS = R"(#version 330 core
 out vec4 fragColor;
@@ -67,11 +75,11 @@ void main() { fragColor = vec4(1.0); })";
 // Pushes the mesh outwards in screen space, so the rim has the same width in pixels at any
 // distance.
 const char* OUTLINE_VS = R"(#version 330 core
-in vec3 aPosition; in vec3 aNormal;
-uniform mat4 uModel, uViewProj, uNormalMatrix; uniform vec2 uViewport; uniform float uWidth;
+in vec3 aPosition; in vec3 aNormal; in mat4 iModel; in mat3 iNormal;
+uniform mat4 uViewProj; uniform vec2 uViewport; uniform float uWidth;
 void main() {
-    vec4 clip = uViewProj * uModel * vec4(aPosition, 1.0);
-    vec3 n = mat3(uNormalMatrix) * aNormal;
+    vec4 clip = uViewProj * iModel * vec4(aPosition, 1.0);
+    vec3 n = iNormal * aNormal;
     vec4 clipN = uViewProj * vec4(n, 0.0);
     vec2 dir = clipN.xy;
     float len = length(dir);
@@ -249,6 +257,7 @@ bool Renderer::Init() {
     gl::EnableVertexAttribArray(2);
     gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
     gl::BindVertexArray(0);
+    gl::GenBuffers(1, &instanceVbo_);
 
     // Shadow map: depth only, compared in the shader's sampler.
     gl::GenTextures(1, &shadowTex_);
@@ -295,6 +304,7 @@ Renderer::~Renderer() {
     if (quadVao_) gl::DeleteVertexArrays(1, &quadVao_);
     if (textVbo_) gl::DeleteBuffers(1, &textVbo_);
     if (textVao_) gl::DeleteVertexArrays(1, &textVao_);
+    if (instanceVbo_) gl::DeleteBuffers(1, &instanceVbo_);
     if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
 }
@@ -332,6 +342,8 @@ void Renderer::EndFrame() {
     Flush3D();
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_BLEND);
+    lastStats_ = stats_;
+    stats_ = {};
 }
 
 void Renderer::SetCamera(const Matrix4& view, const Matrix4& projection, Vector3 position) {
@@ -349,6 +361,54 @@ void Renderer::DrawOutline(const GpuMesh& mesh, const Matrix4& model, Color colo
     outlines_.push_back({&mesh, model, color, widthPixels});
 }
 
+Renderer::Instance Renderer::MakeInstance(const Matrix4& model, Color tint) {
+    Instance in{};
+    std::memcpy(in.model, model.m, sizeof(in.model));
+    const Matrix4 n = NormalMatrix(model);
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row) in.normal[col * 4 + row] = n.m[col * 4 + row];
+    in.tint[0] = tint.r;
+    in.tint[1] = tint.g;
+    in.tint[2] = tint.b;
+    in.tint[3] = tint.a;
+    return in;
+}
+
+void Renderer::UploadInstances() {
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = instances_.size() * sizeof(Instance);
+    // Grow by doubling and otherwise orphan the old store, so the driver never waits on it.
+    if (instances_.size() > instanceCapacity_) instanceCapacity_ = std::max<size_t>(instances_.size() * 2, 64);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(Instance)), nullptr, GL_STREAM_DRAW);
+    gl::BufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+}
+
+void Renderer::DrawBatch(const Batch& b) {
+    b.mesh->Bind();
+    gl::BindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const GLsizei stride = sizeof(Instance);
+    const size_t base = b.first * sizeof(Instance);
+    for (unsigned i = 0; i < 4; ++i) {
+        const unsigned slot = Shader::INSTANCE_MODEL + i;
+        gl::EnableVertexAttribArray(slot);
+        gl::VertexAttribPointer(slot, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, model) + i * 16));
+        gl::VertexAttribDivisor(slot, 1);
+    }
+    for (unsigned i = 0; i < 3; ++i) {
+        const unsigned slot = Shader::INSTANCE_NORMAL + i;
+        gl::EnableVertexAttribArray(slot);
+        gl::VertexAttribPointer(slot, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, normal) + i * 16));
+        gl::VertexAttribDivisor(slot, 1);
+    }
+    gl::EnableVertexAttribArray(Shader::INSTANCE_TINT);
+    gl::VertexAttribPointer(Shader::INSTANCE_TINT, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, tint)));
+    gl::VertexAttribDivisor(Shader::INSTANCE_TINT, 1);
+    b.mesh->DrawInstanced(static_cast<int>(b.count));
+    ++stats_.drawCalls;
+    stats_.instances += static_cast<int>(b.count);
+    stats_.triangles += static_cast<long>(b.mesh->TriangleCount()) * static_cast<long>(b.count);
+}
+
 void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
     // Fit the light's box around every shadow caster.
     Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
@@ -364,9 +424,27 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
         any = true;
     }
     if (!any) return;
+
+    // A pile at rest casts the same shadow frame after frame: keep the map while nothing moved.
+    std::vector<float> key;
+    key.reserve(4 + meshes_.size() * 18);
+    const Vector3 dir = light_.direction.Normalized();
+    key.insert(key.end(), {dir.x, dir.y, dir.z});
+    for (const auto& d : meshes_) {
+        if (!d.castShadow) continue;
+        const uint64_t serial = d.mesh->Serial();
+        float id[2];
+        std::memcpy(id, &serial, sizeof(id));
+        key.insert(key.end(), std::begin(id), std::end(id));
+        key.insert(key.end(), std::begin(d.model.m), std::end(d.model.m));
+    }
+    if (key.size() == shadowKey_.size() && std::memcmp(key.data(), shadowKey_.data(), key.size() * sizeof(float)) == 0) {
+        lightViewProj = shadowViewProj_;
+        return;
+    }
+
     const Vector3 centre = (lo + hi) * 0.5f;
     const float radius = std::max(0.01f, (hi - lo).Magnitude() * 0.5f);
-    const Vector3 dir = light_.direction.Normalized();
     const Quaternion rot = Matrix4::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vector3{0, 0, 1} : Vector3::up());
     const Matrix4 view = Matrix4::View(centre - dir * (radius * 2), rot);
     const Matrix4 proj = Matrix4::Orthographic(radius, 1.0f, radius * 0.5f, radius * 3.5f);
@@ -374,27 +452,82 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl::Viewport(0, 0, shadowSize_, shadowSize_);
+    gl::Disable(GL_SCISSOR_TEST);
     gl::DepthMask(GL_TRUE);
     gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_DEPTH_TEST);
     gl::DepthFunc(GL_LESS);
-    gl::Disable(GL_CULL_FACE);
+    // Only faces turned to the light can be nearest to it on a closed solid.
+    gl::Enable(GL_CULL_FACE);
+    gl::CullFace(GL_BACK);
+    gl::FrontFace(GL_CW);
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(2.0f, 4.0f);
     depth_->Use();
     depth_->Set("uViewProj", lightViewProj);
-    for (const auto& d : meshes_) {
-        if (!d.castShadow) continue;
-        depth_->Set("uModel", d.model);
-        d.mesh->Draw();
-    }
+    for (const Batch& b : casterBatches_) DrawBatch(b);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl::Viewport(0, 0, width_, height_);
+    ++stats_.shadowMaps;
+    shadowKey_ = std::move(key);
+    shadowViewProj_ = lightViewProj;
 }
 
 void Renderer::Flush3D() {
     if (meshes_.empty() && outlines_.empty()) return;
+    const float opacity = opacity_.back();
+    const Matrix4 viewProj = projection_ * view_;
+
+    // Sort into runs of one mesh. Opaque runs go nearest first, each run near to far, so the depth
+    // test spares most hidden pixels their shading; see-through meshes go far to near, in runs of
+    // neighbours that share a mesh.
+    struct Entry {
+        const MeshDraw* draw;
+        float depth;
+    };
+    std::vector<Entry> opaque, clear, casters;
+    opaque.reserve(meshes_.size());
+    for (const auto& d : meshes_) {
+        const float depth = view_.MultiplyPoint(d.model.MultiplyPoint(d.mesh->Center())).z;
+        (d.tint.a * opacity < 0.999f ? clear : opaque).push_back({&d, depth});
+        if (d.castShadow) casters.push_back({&d, depth});
+    }
+    auto byMesh = [](std::vector<Entry>& list) {
+        std::unordered_map<const GpuMesh*, float> nearest;
+        for (const Entry& e : list) {
+            auto [it, fresh] = nearest.try_emplace(e.draw->mesh, e.depth);
+            if (!fresh) it->second = std::min(it->second, e.depth);
+        }
+        std::stable_sort(list.begin(), list.end(), [&](const Entry& a, const Entry& b) {
+            if (a.draw->mesh != b.draw->mesh) {
+                const float na = nearest[a.draw->mesh], nb = nearest[b.draw->mesh];
+                return na != nb ? na < nb : std::less<const GpuMesh*>()(a.draw->mesh, b.draw->mesh);
+            }
+            return a.depth < b.depth;
+        });
+    };
+    byMesh(opaque);
+    byMesh(casters);
+    std::stable_sort(clear.begin(), clear.end(), [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
+
+    instances_.clear();
+    auto fill = [&](const std::vector<Entry>& list, std::vector<Batch>& batches, float alphaScale) {
+        batches.clear();
+        for (const Entry& e : list) {
+            const MeshDraw& d = *e.draw;
+            if (batches.empty() || batches.back().mesh != d.mesh) batches.push_back({d.mesh, instances_.size(), 0});
+            ++batches.back().count;
+            instances_.push_back(MakeInstance(d.model, Color{d.tint.r, d.tint.g, d.tint.b, d.tint.a * alphaScale}));
+        }
+    };
+    fill(casters, casterBatches_, 1.0f);
+    fill(opaque, opaqueBatches_, 1.0f);
+    fill(clear, clearBatches_, opacity);
+    const size_t firstOutline = instances_.size();
+    for (const auto& o : outlines_) instances_.push_back(MakeInstance(o.model, o.color));
+    UploadInstances();
+
     Matrix4 lightViewProj;
     const bool shadows = light_.shadows && shadowFbo_ != 0;
     bool haveShadow = false;
@@ -412,7 +545,6 @@ void Renderer::Flush3D() {
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
     gl::FrontFace(GL_CW);  // outward faces wind clockwise on screen with this camera convention
-    const Matrix4 viewProj = projection_ * view_;
     lit_->Use();
     lit_->Set("uViewProj", viewProj);
     lit_->Set("uLightViewProj", lightViewProj);
@@ -427,34 +559,12 @@ void Renderer::Flush3D() {
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::ActiveTexture(GL_TEXTURE0);
-
-    const float opacity = opacity_.back();
-    std::vector<const MeshDraw*> clear;
-    for (const auto& d : meshes_) {
-        if (d.tint.a * opacity < 0.999f) {
-            clear.push_back(&d);
-            continue;
-        }
-        lit_->Set("uModel", d.model);
-        lit_->Set("uNormalMatrix", NormalMatrix(d.model));
-        lit_->Set("uTint", d.tint);
-        d.mesh->Draw();
-    }
-    if (!clear.empty()) {
-        // See-through meshes last, far to near, without hiding each other.
-        std::sort(clear.begin(), clear.end(), [&](const MeshDraw* a, const MeshDraw* b) {
-            return view_.MultiplyPoint(a->model.MultiplyPoint(a->mesh->Center())).z >
-                   view_.MultiplyPoint(b->model.MultiplyPoint(b->mesh->Center())).z;
-        });
+    for (const Batch& b : opaqueBatches_) DrawBatch(b);
+    if (!clearBatches_.empty()) {
         gl::Enable(GL_BLEND);
         gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl::DepthMask(GL_FALSE);
-        for (const MeshDraw* d : clear) {
-            lit_->Set("uModel", d->model);
-            lit_->Set("uNormalMatrix", NormalMatrix(d->model));
-            lit_->Set("uTint", Color{d->tint.r, d->tint.g, d->tint.b, d->tint.a * opacity});
-            d->mesh->Draw();
-        }
+        for (const Batch& b : clearBatches_) DrawBatch(b);
         gl::DepthMask(GL_TRUE);
         gl::Disable(GL_BLEND);
     }
@@ -466,7 +576,9 @@ void Renderer::Flush3D() {
         gl::Disable(GL_CULL_FACE);
         gl::Enable(GL_BLEND);
         gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        for (const auto& o : outlines_) {
+        for (size_t i = 0; i < outlines_.size(); ++i) {
+            const auto& o = outlines_[i];
+            const Batch b{o.mesh, firstOutline + i, 1};
             gl::StencilMask(0xFF);
             gl::Clear(GL_STENCIL_BUFFER_BIT);
             gl::StencilFunc(GL_ALWAYS, 1, 0xFF);
@@ -474,19 +586,16 @@ void Renderer::Flush3D() {
             gl::ColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             depth_->Use();
             depth_->Set("uViewProj", viewProj);
-            depth_->Set("uModel", o.model);
-            o.mesh->Draw();
+            DrawBatch(b);
             gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
             gl::StencilFunc(GL_NOTEQUAL, 1, 0xFF);
             gl::StencilMask(0x00);
             outline_->Use();
             outline_->Set("uViewProj", viewProj);
-            outline_->Set("uModel", o.model);
-            outline_->Set("uNormalMatrix", NormalMatrix(o.model));
             outline_->Set("uViewport", Vector2{static_cast<float>(width_), static_cast<float>(height_)});
             outline_->Set("uWidth", o.width);
             outline_->Set("uColor", Color{o.color.r, o.color.g, o.color.b, o.color.a * opacity});
-            o.mesh->Draw();
+            DrawBatch(b);
         }
         gl::StencilMask(0xFF);
         gl::Disable(GL_STENCIL_TEST);
@@ -724,6 +833,8 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     auto outlines = std::move(outlines_);
     auto opacity = opacity_;
     auto clips = clips_;
+    const Stats outerStats = stats_, outerLast = lastStats_;
+    stats_ = {};
 
     BeginFrame(*target, Color{0, 0, 0, 0});
     const float fov = 30.0f;
@@ -749,6 +860,13 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     outlines_ = std::move(outlines);
     opacity_ = opacity;
     clips_ = clips;
+    // The picture's draws count to the frame it was made in.
+    stats_ = outerStats;
+    stats_.drawCalls += lastStats_.drawCalls;
+    stats_.instances += lastStats_.instances;
+    stats_.triangles += lastStats_.triangles;
+    stats_.shadowMaps += lastStats_.shadowMaps;
+    lastStats_ = outerLast;
     gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl::Viewport(0, 0, width_, height_);
     return texture;

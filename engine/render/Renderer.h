@@ -108,6 +108,16 @@ public:
     // A plain white texel: images without a picture are drawn with it.
     const Texture& WhiteTexture() const { return *white_; }
 
+    // What the 3D passes of the last finished frame sent to the driver, shadow pass and the
+    // pictures made inside that frame included.
+    struct Stats {
+        int drawCalls = 0;
+        int instances = 0;
+        long triangles = 0;
+        int shadowMaps = 0;  // shadow maps drawn; a still scene reuses the last one
+    };
+    const Stats& LastFrameStats() const { return lastStats_; }
+
 private:
     Renderer() = default;
     bool Init();
@@ -121,6 +131,19 @@ private:
     };
     std::vector<Line> Layout(const std::u32string& text, FontAtlas& atlas, float scale, float maxWidth, bool wrap);
     void RenderShadowMap(Matrix4& lightViewProj);
+    struct Instance {
+        float model[16];
+        float normal[12];  // three columns, each padded to four floats
+        float tint[4];
+    };
+    // Runs of instances that share a mesh, drawn with one call each.
+    struct Batch {
+        const GpuMesh* mesh;
+        size_t first, count;
+    };
+    void UploadInstances();
+    void DrawBatch(const Batch& b);
+    static Instance MakeInstance(const Matrix4& model, Color tint);
 
     struct MeshDraw {
         const GpuMesh* mesh;
@@ -136,6 +159,14 @@ private:
     };
     std::vector<MeshDraw> meshes_;
     std::vector<OutlineDraw> outlines_;
+    std::vector<Instance> instances_;
+    std::vector<Batch> casterBatches_, opaqueBatches_, clearBatches_;
+    unsigned instanceVbo_ = 0;
+    size_t instanceCapacity_ = 0;
+    // The shadow map is drawn again only when a caster, the light or the map's owner changed.
+    std::vector<float> shadowKey_;
+    Matrix4 shadowViewProj_;
+    Stats stats_, lastStats_;
 
     std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_;
     unsigned quadVao_ = 0, quadVbo_ = 0, textVao_ = 0, textVbo_ = 0;

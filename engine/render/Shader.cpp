@@ -42,6 +42,10 @@ std::unique_ptr<Shader> Shader::Build(const std::string& name, const char* verte
     gl::BindAttribLocation(sh->program_, 1, "aNormal");
     gl::BindAttribLocation(sh->program_, 2, "aColor");
     gl::BindAttribLocation(sh->program_, 3, "aUV");
+    // Per-instance arrays of the 3D shaders: a mat4 takes four slots, a mat3 three.
+    gl::BindAttribLocation(sh->program_, Shader::INSTANCE_MODEL, "iModel");
+    gl::BindAttribLocation(sh->program_, Shader::INSTANCE_NORMAL, "iNormal");
+    gl::BindAttribLocation(sh->program_, Shader::INSTANCE_TINT, "iTint");
     gl::LinkProgram(sh->program_);
     gl::DeleteShader(vs);
     gl::DeleteShader(fs);

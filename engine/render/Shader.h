@@ -11,6 +11,9 @@ namespace engine {
 
 class Shader {
 public:
+    // Attribute slots the instanced 3D shaders read their per-instance data from.
+    static constexpr unsigned INSTANCE_MODEL = 4, INSTANCE_NORMAL = 8, INSTANCE_TINT = 11;
+
     // Null (with the compiler's message logged) when the sources do not compile or link.
     static std::unique_ptr<Shader> Build(const std::string& name, const char* vertex, const char* fragment);
     ~Shader();

@@ -237,6 +237,80 @@ TEST(Renderer, MeshPicturesAreUprightOnAClearBackground) {
     EXPECT_LT(rowWidth(35), rowWidth(95)) << "the tip should be at the top";
 }
 
+// Items of one kind are drawn together: each instance must keep its own place and tint however
+// the draws were interleaved, and each mesh costs one draw call.
+TEST(Renderer, InterleavedDrawsOfTwoMeshesKeepEachInstancesPlaceAndTint) {
+    REQUIRE_GPU();
+    auto target = RenderTarget::Create(180, 180);
+    ASSERT_TRUE(target);
+    auto cube = GpuMesh::Upload(MeshGen::Box({0.8f, 0.8f, 0.8f}, Color::white()));
+    auto ball = GpuMesh::Upload(MeshGen::Sphere(0.45f, Color::white()));
+    const Color tints[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    gpu.BeginFrame(*target, Color{0, 0, 0, 1});
+    const Vector3 eye{0, 10, 0};
+    gpu.SetCamera(Matrix4::View(eye, Matrix4::LookRotation(-eye, Vector3{0, 0, 1})), Matrix4::Orthographic(1.5f, 1.0f, 0.1f, 20), eye);
+    Light l;
+    l.shadows = false;
+    gpu.SetLight(l);
+    for (int i = 0; i < 9; ++i) {
+        const Vector3 at{(i % 3 - 1) * 1.0f, 0, (1 - i / 3) * 1.0f};
+        gpu.DrawMesh(i % 2 ? *ball : *cube, Matrix4::TRS(at, {}, Vector3::one()), tints[(i * 2) % 3]);
+    }
+    gpu.EndFrame();
+    const ImageData img = gpu.ReadPixels();
+    for (int i = 0; i < 9; ++i) {
+        // Cells run left to right, top to bottom on screen.
+        const int x = 30 + (i % 3) * 60, y = 30 + (i / 3) * 60;
+        const auto px = img.Pixel(x, y);
+        const int want = (i * 2) % 3;
+        for (int c = 0; c < 3; ++c) {
+            if (c == want) continue;
+            EXPECT_GT(px[want], px[c] + 60) << "cell " << i << " channel " << c;
+        }
+    }
+    const Renderer::Stats& st = gpu.LastFrameStats();
+    EXPECT_EQ(st.drawCalls, 2);
+    EXPECT_EQ(st.instances, 9);
+    EXPECT_EQ(st.triangles, 5L * cube->TriangleCount() + 4L * ball->TriangleCount());
+}
+
+// A pile at rest keeps its shadow map; a caster that moves, or a light that turns, draws it anew.
+TEST(Renderer, ShadowMapIsReusedUntilACasterOrTheLightMoves) {
+    REQUIRE_GPU();
+    auto target = RenderTarget::Create(160, 160);
+    ASSERT_TRUE(target);
+    auto cube = GpuMesh::Upload(MeshGen::Box({1, 1, 1}, Color{0.9f, 0.9f, 0.9f}));
+    auto floor = GpuMesh::Upload(MeshGen::Box({6, 0.2f, 6}, Color{0.9f, 0.9f, 0.9f}));
+    auto draw = [&](float cubeX, Vector3 lightDir) {
+        gpu.BeginFrame(*target, Color{0, 0, 0, 1});
+        const Vector3 eye{0, 10, 0};
+        gpu.SetCamera(Matrix4::View(eye, Matrix4::LookRotation(-eye, Vector3{0, 0, 1})), Matrix4::Orthographic(3, 1.0f, 0.1f, 20), eye);
+        Light l;
+        l.direction = lightDir;
+        gpu.SetLight(l);
+        gpu.DrawMesh(*floor, Matrix4::TRS({0, -0.1f, 0}, {}, Vector3::one()), Color::white(), false);
+        gpu.DrawMesh(*cube, Matrix4::TRS({cubeX, 1.5f, 0}, {}, Vector3::one()));
+        gpu.EndFrame();
+        return gpu.ReadPixels();
+    };
+    const Vector3 down{0.3f, -1, 0.2f};
+    const ImageData first = draw(-1, down);
+    EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 1);
+    const ImageData again = draw(-1, down);
+    EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 0);
+    EXPECT_EQ(first.rgba, again.rgba);
+    const uint8_t black[4] = {0, 0, 0, 255};
+    const ImageData moved = draw(1, down);
+    EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 1);
+    // The floor beside the cube's old place got its light back.
+    int lighter = 0;
+    for (size_t i = 0; i < first.rgba.size(); i += 4) lighter += moved.rgba[i] > first.rgba[i] + 40 ? 1 : 0;
+    EXPECT_GT(lighter, 100);
+    EXPECT_GT(CountUnlike(moved, black), 160 * 160 / 2);
+    draw(1, Vector3{-0.3f, -1, 0.2f});
+    EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 1);
+}
+
 // A picture made halfway through a window frame (the first time an item picture is needed) must
 // not wipe what the frame already holds, in 3D or in 2D.
 TEST(Renderer, PictureMadeMidFrameKeepsTheWindowFrame) {
