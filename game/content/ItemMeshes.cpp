@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
+#include <string>
 
 #include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshLibrary.h"
@@ -231,9 +234,35 @@ MeshData ItemMeshes::Bell(Color c) {
     return m;
 }
 
+namespace {
+
+// Relative luminance of a display colour (sRGB channels).
+float Luminance(Color c) {
+    auto lin = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+float Contrast(Color a, Color b) {
+    const float la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+// The ink darkened (on light paper) or lightened (on dark paper) until it stands out at 7:1, the
+// contrast small print needs; its hue stays, so letters keep their colour families.
+Color LegibleInk(Color ink, Color paper) {
+    const bool lightPaper = Luminance(paper) > 0.18f;
+    const Color towards = lightPaper ? Color::black() : Color::white();
+    Color out = ink;
+    for (float t = 0.1f; t <= 1.0f && Contrast(out, paper) < 7.0f; t += 0.1f)
+        out = {ink.r + (towards.r - ink.r) * t, ink.g + (towards.g - ink.g) * t, ink.b + (towards.b - ink.b) * t, ink.a};
+    return out;
+}
+
+}  // namespace
+
 MeshData ItemMeshes::LetterTile(char32_t letter, Color tile, Color glyph, const Font* font) {
-    // The tile stands in the xy plane; the letter stands out of its +z face. That is the face the
-    // tile bar turns up towards the camera above the table.
+    // The tile stands in the xy plane and carries its letter on both large faces, so it reads
+    // whichever face it comes to rest on; the tile bar turns the +z face up towards the camera.
     const float depth = 0.26f;
     MeshData m = MeshGen::RoundedBox({0.9f, 0.9f, depth}, 0.08f, tile, 3);
     if (!font) {
@@ -250,13 +279,18 @@ MeshData ItemMeshes::LetterTile(char32_t letter, Color tile, Color glyph, const 
         }
     const Vector2 centre = (lo + hi) * 0.5f;
     const float extent = std::max(hi.x - lo.x, hi.y - lo.y);
-    const float scale = extent > 0 ? 0.62f / extent : 1.0f;
+    const float scale = extent > 0 ? 0.64f / extent : 1.0f;
     for (auto& o : outlines)
         for (auto& p : o) p = (p - centre) * scale;
-    const float glyphDepth = 0.08f;
-    MeshData g = MeshGen::Extrude(outlines, glyphDepth, glyph);
-    // The glyph reads from its -z side; turned half round it reads from +z, upright.
-    m.Append(g, {0, 0, depth / 2 + glyphDepth / 2 - 0.02f}, Quaternion::AngleAxis(180, Vector3::up()));
+    // A shallow relief: the glyph stands 0.03 proud of each face, which keeps the tile's bounds
+    // (and so its box collider) the size they have always been, now centred.
+    const float glyphDepth = 0.06f, proud = 0.03f;
+    const float z = depth / 2 + proud - glyphDepth / 2;
+    MeshData g = MeshGen::Extrude(outlines, glyphDepth, LegibleInk(glyph, tile));
+    // The glyph as extruded reads from its -z side: as it is on the back face, turned half round
+    // on the front. Either face then reads upright, never mirrored, once the tile is turned over.
+    m.Append(g, {0, 0, z}, Quaternion::AngleAxis(180, Vector3::up()));
+    m.Append(g, {0, 0, -z});
     return m;
 }
 
@@ -292,7 +326,15 @@ void ItemMeshes::Register() {
         MeshLibrary::Register("cup", [](Color c, char32_t) { return Cup(c); });
         MeshLibrary::Register("bell", [](Color c, char32_t) { return Bell(c); });
         MeshLibrary::Register("letter", [](Color c, char32_t letter) {
-            return LetterTile(letter ? letter : U'A', Color{0.98f, 0.93f, 0.8f}, c);
+            // Bold strokes read at the size of a tile on a phone; the regular face if that is all there is.
+            static const std::unique_ptr<Font> bold = [] {
+                std::string path = Font::DefaultPath();
+                const auto dot = path.rfind(".ttf");
+                if (dot == std::string::npos) return std::unique_ptr<Font>();
+                path.insert(dot, "-Bold");
+                return std::filesystem::exists(path) ? Font::Load(path) : std::unique_ptr<Font>();
+            }();
+            return LetterTile(letter ? letter : U'A', Color{0.98f, 0.93f, 0.8f}, c, bold ? bold.get() : Font::Default());
         });
         MeshLibrary::Register("hammer", [](Color c, char32_t) { return Hammer(c, Color{0.6f, 0.4f, 0.22f}); });
         return true;

@@ -26,8 +26,9 @@ public:
     static engine::MeshData Bottle(engine::Color c);
     static engine::MeshData Cup(engine::Color c);
     static engine::MeshData Bell(engine::Color c);
-    // A tile with its letter standing out of the +z face, reading upright (y up) seen from +z,
-    // the face the tile bar's turn shows to a camera looking down on the table.
+    // A tile with its letter in relief on both large faces, each reading upright (y up) from its
+    // own side; the +z face is the one the tile bar's turn shows to the camera above the table.
+    // The glyph's colour is darkened (or lightened) as far as it takes to stand out on the tile.
     // Without a font the tile comes without the letter.
     static engine::MeshData LetterTile(char32_t letter, engine::Color tile, engine::Color glyph,
                                        const engine::Font* font = engine::Font::Default());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
@@ -15,6 +16,8 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Analytics.h"
 #include "engine/storage/Prefs.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
+#include "engine/ui/UI.h"
 #include "game/levelplay/CardsManager.h"
 #include "game/levelplay/ComboBarController.h"
 #include "game/levelplay/ItemId.h"
@@ -179,11 +182,12 @@ void GameManager::SetLevel() {
                 if (!levelMapping[i]) {
                     lettersImages[i]->gameObject()->SetActive(false);
                 } else if (auto* id = levelMapping[i]->GetComponent<ItemId>()) {
-                    // The word stands greyed until each letter is completed.
+                    // The whole word reads from the start, dimmed until each letter is completed.
                     lettersImages[i]->sprite = id->propImage;
-                    lettersImages[i]->color = {1, 1, 1, 0.3f};
+                    lettersImages[i]->color = LETTER_WAITING_TINT;
                 }
             }
+            ShowWordSlots();
             engine::Analytics::ProgressionEvent(engine::ProgressionStatus::Start, "letters", std::to_string(levelNo));
             break;
         }
@@ -393,7 +397,28 @@ void GameManager::LetterCompleted(size_t slot, GameObject* const& letter) {
         lettersImages[slot]->sprite = want->propImage;
         lettersImages[slot]->color = engine::Color::white();
         lettersImages[slot]->gameObject()->SetActive(true);
+        if (engine::Transform* back = lettersImages[slot]->transform()->parent()) {
+            if (auto* img = back->gameObject()->GetComponent<engine::Image>()) img->color = LETTER_SLOT_FOUND;
+            if (auto* pop = back->gameObject()->GetComponent<engine::Animation>()) pop->Play();
+        }
     }
+}
+
+// The row shows a slot for each letter of the word and no more; its layout centres them, and a
+// short word's slots grow to fill the row.
+void GameManager::ShowWordSlots() {
+    if (!levelLetterLayout || levelLetterLayout->transform()->childCount() == 0) return;
+    engine::Transform* row = levelLetterLayout->transform()->GetChild(0);
+    int shown = 0;
+    for (int i = 0; i < row->childCount(); ++i) {
+        const bool letter = size_t(i) < levelMapping.size() && levelMapping[size_t(i)];
+        GameObject* slot = row->GetChild(i)->gameObject();
+        slot->SetActive(letter);
+        shown += letter ? 1 : 0;
+    }
+    const float s = shown > 0 ? std::min(LETTER_ROW_MAX_SCALE, float(row->childCount()) / float(shown)) : 1.0f;
+    row->localScale = {s, s, 1};
+    if (auto* layout = row->gameObject()->GetComponent<engine::HorizontalLayoutGroup>()) layout->Rebuild();
 }
 
 Routine GameManager::DelaySpawnStar() {

@@ -61,6 +61,11 @@ public:
     static inline SessionValue<int32_t, &LevelSession::levelNo> levelNo;
 
     static constexpr int LETTER_ROW_SLOTS = 9;
+    // A letter still to find shows dimmed on its slot; a found one in full on a lit slot.
+    static constexpr engine::Color LETTER_WAITING_TINT{0.66f, 0.64f, 0.74f, 1};
+    static constexpr engine::Color LETTER_SLOT_FOUND{1.0f, 0.78f, 0.28f, 1};
+    // A short word's slots grow up to this much, within the row's width.
+    static constexpr float LETTER_ROW_MAX_SCALE = 1.25f;
     // Bar pose and pull of an item towards its slot.
     static constexpr engine::Vector3 BAR_EULER{-110, 0, -180};
     static constexpr engine::Vector3 SLOT_OFFSET{0, 0.1f, -0.02f};
@@ -200,6 +205,7 @@ public:
 
 private:
     void ApplyBoosterButtonLook();
+    void ShowWordSlots();
     void SpawnCopy(engine::GameObject* itemTemplate);
     void MakeComboStars(engine::GameObject* mergedItem);
     ItemId* IdOf(const ItemRef& item) const;

@@ -57,6 +57,7 @@ constexpr Color FLOOR_COLOUR{0.55f, 0.72f, 0.86f, 1};
 constexpr Color WALL_COLOUR{0.42f, 0.56f, 0.74f, 1};
 constexpr Color BAR_COLOUR{0.30f, 0.20f, 0.42f, 1};
 constexpr Color SLOT_COLOUR{0.55f, 0.43f, 0.72f, 1};
+constexpr Color LETTER_SLOT{0.24f, 0.15f, 0.36f, 0.95f};
 
 struct SceneState {
     engine::Engine* engine = nullptr;
@@ -115,6 +116,16 @@ engine::AnimationClipPtr CardLeaveClip() {
     static const engine::AnimationClipPtr clip = [] {
         auto c = engine::AnimationClip::Create("CardLeave", 0.6f);
         c->LocalScale("", {{0.0f, {1, 1, 1}}, {0.15f, {1.2f, 1.2f, 1}}, {0.6f, {0, 0, 1}}});
+        return engine::AnimationClipPtr(c);
+    }();
+    return clip;
+}
+
+// A found letter's slot swells for a moment.
+engine::AnimationClipPtr LetterPopClip() {
+    static const engine::AnimationClipPtr clip = [] {
+        auto c = engine::AnimationClip::Create("LetterPop", 0.35f);
+        c->LocalScale("", {{0.0f, {1, 1, 1}}, {0.12f, {1.22f, 1.22f, 1}}, {0.35f, {1, 1, 1}}});
         return engine::AnimationClipPtr(c);
     }();
     return clip;
@@ -439,13 +450,21 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     // Letter row (letters levels): its first child is the row, whose children are the slots.
     GameObject* letterLayout = Row("LevelLetterLayout", hud, topRowY, {900, 110});
     FitWidth(letterLayout, canvasWidth, 900);
+    // Only the word's slots are shown; the row's layout centres them.
     GameObject* letterRow = engine::CreateUIObject("LetterRow", letterLayout->transform());
     RectOf(letterRow)->StretchToParent();
+    auto* letterLayoutGroup = letterRow->AddComponent<engine::HorizontalLayoutGroup>();
+    letterLayoutGroup->childAlignment = engine::TextAnchor::MiddleCenter;
+    letterLayoutGroup->childForceExpandWidth = false;
+    letterLayoutGroup->childForceExpandHeight = false;
+    letterLayoutGroup->spacing = 7;
     for (int i = 0; i < GameManager::LETTER_ROW_SLOTS; ++i) {
-        float x = (float(i) - 4) * 99;
-        GameObject* slot = Panel("Slot" + std::to_string(i), letterRow->transform(), {x, 0}, {92, 104}, CARD, 16);
+        GameObject* slot = Panel("Slot" + std::to_string(i), letterRow->transform(), {0, 0}, {92, 104}, LETTER_SLOT, 16);
         slot->GetComponent<engine::Image>()->raycastTarget = false;
-        gm->lettersImages.emplace_back(Icon("Picture", slot->transform(), {0, 0}, {84, 84}, ""));
+        auto* pop = slot->AddComponent<engine::Animation>();
+        pop->AddClip(LetterPopClip());
+        pop->clip = LetterPopClip();
+        gm->lettersImages.emplace_back(Icon("Picture", slot->transform(), {0, 0}, {86, 86}, ""));
     }
 
     // Combo levels: the goal, the combo bar with its multiplier, and the points won by stars.

@@ -41,29 +41,32 @@ TEST(ItemMeshes, EveryShapeIsAClosedOutwardSolidWithUnitNormalsAndAHull) {
     }
 }
 
-// The letter stands on the +z face and reads upright from there (right is -x seen from +z).
-TEST(ItemMeshes, LetterTileCarriesItsGlyphReadableFromTheFront) {
+// The letter stands on both large faces and reads upright from each side, never mirrored: seen
+// from +z the reader's right is -x, seen from -z it is +x.
+TEST(ItemMeshes, LetterTileCarriesItsGlyphReadableFromEitherFace) {
     if (!Font::Default()) GTEST_SKIP() << "no font installed (fonts-dejavu-core)";
     const MeshData a = ItemMeshes::LetterTile(U'A', Color::white(), Color::black());
     const MeshData o = ItemMeshes::LetterTile(U'O', Color::white(), Color::black());
     EXPECT_NE(a.vertices.size(), o.vertices.size());
     const MeshData l = ItemMeshes::LetterTile(U'L', Color::white(), Color::black());
-    float stemX = 0, footX = 0;
-    int stem = 0, foot = 0;
-    for (const auto& v : l.vertices) {
-        if (!(v.color == Color::black())) continue;
-        EXPECT_GT(v.position.z, 0.1f);
-        if (v.position.y > 0.15f) {
-            stemX += v.position.x;
-            ++stem;
-        } else if (v.position.y < -0.2f) {
-            footX += v.position.x;
-            ++foot;
+    for (float side : {1.0f, -1.0f}) {
+        SCOPED_TRACE(side > 0 ? "front" : "back");
+        float stemX = 0, footX = 0;
+        int stem = 0, foot = 0;
+        for (const auto& v : l.vertices) {
+            if (!(v.color == Color::black()) || v.position.z * side < 0.1f) continue;
+            if (v.position.y > 0.15f) {
+                stemX += v.position.x;
+                ++stem;
+            } else if (v.position.y < -0.2f) {
+                footX += v.position.x;
+                ++foot;
+            }
         }
+        ASSERT_GT(stem, 0);
+        ASSERT_GT(foot, 0);
+        // The stem is on the reader's left, the foot runs to the right.
+        EXPECT_GT(side * (stemX / stem - footX / foot), 0);
     }
-    ASSERT_GT(stem, 0);
-    ASSERT_GT(foot, 0);
-    // The stem is on the reader's left, which from +z is towards +x; the foot runs to the right.
-    EXPECT_GT(stemX / stem, footX / foot);
 }
 

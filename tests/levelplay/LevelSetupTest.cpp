@@ -212,7 +212,8 @@ struct LetterCase {
 
 class LetterRowTest : public LevelPlayTest, public ::testing::WithParamInterface<LetterCase> {};
 
-// The word is centred on the nine slots; slots without a letter have their picture off.
+// The word is centred on the nine slots; slots without a letter have their picture off, and the
+// row shows one slot per letter, centred on the screen, that do not overlap.
 TEST_P(LetterRowTest, WordSitsInTheMiddleSlots) {
     const LetterCase c = GetParam();
     Level L = Normal({}, {{"marble", 1}});
@@ -232,6 +233,17 @@ TEST_P(LetterRowTest, WordSitsInTheMiddleSlots) {
     EXPECT_EQ(CountTagged(*gm, "Letters"), 3 * W);
     EXPECT_TRUE(gm->levelLetterLayout->activeSelf());
     EXPECT_TRUE(HasEvent("Start", "letters", "3"));
+
+    engine::Transform* row = gm->levelLetterLayout->transform()->GetChild(0);
+    std::vector<engine::Rect> shown;
+    for (int i = 0; i < row->childCount(); ++i)
+        if (row->GetChild(i)->gameObject()->activeInHierarchy())
+            shown.push_back(row->GetChild(i)->gameObject()->GetComponent<engine::RectTransform>()->WorldRect());
+    ASSERT_EQ(shown.size(), size_t(W));
+    const engine::Rect screen = gm->levelLetterLayout->GetComponent<engine::RectTransform>()->WorldRect();
+    EXPECT_NEAR((shown.front().min().x + shown.back().max().x) / 2, screen.center().x, 1.0f);
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_LE(shown[i - 1].max().x, shown[i].min().x) << i;
+    EXPECT_GE(shown.front().min().x, screen.min().x - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Words, LetterRowTest,
