@@ -33,7 +33,11 @@ void ParticleBurst::Start() {
 
 void ParticleBurst::Play() {
     if (!seeded_) {
-        rng_.seed(seed);
+        // Copies of one template burst differently where they stand, and the same on every run.
+        const Vector3 at = transform()->position();
+        uint32_t mix = seed;
+        for (float f : {at.x, at.y, at.z}) mix = mix * 16777619u ^ uint32_t(int32_t(std::lround(f * 1000.0f)));
+        rng_.seed(mix);
         seeded_ = true;
     }
     played_ = true;
