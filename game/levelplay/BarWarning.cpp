@@ -29,8 +29,10 @@ void BarWarning::Start() {
 
 void BarWarning::Update() {
     GameManager* gm = GameManager::instance.get();
-    const bool now = gm && SlotsTaken(*gm) >= WARN_AT;
-    // Real time: the warning keeps beating under a pause or a lose popup.
+    // Quiet under the pause popup and the win screen (both pause); it stays under a lose popup,
+    // where it shows why the level was lost.
+    const bool now = gm && !LevelSession::Read().gameIsPause && SlotsTaken(*gm) >= WARN_AT;
+    // Real time, so the beat keeps its pace whatever game time does.
     if (pulse_.Step(now, engine::Time::unscaledDeltaTime) && gm) gm->PlaySound(SOUND);
     if (pulse_.Showing()) Show(pulse_.Level());
 }

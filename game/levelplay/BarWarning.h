@@ -1,7 +1,7 @@
 #pragma once
 // Warns that the bar is nearly full: from WARN_AT taken slots the tray and its slots pulse red and
 // the warning sound plays once. Items of a triple that is merging do not count: their slots are
-// about to free. The warning ends as soon as the bar has room again.
+// about to free. The warning ends as soon as the bar has room again, and while the game is paused.
 #include <string>
 #include <vector>
 

@@ -58,6 +58,15 @@ TEST_F(WarningTest, BarWarningEndsWhenAMergeFreesSlots) {
     ASSERT_TRUE(BarWarns());
     Wait(0.2);
     EXPECT_FALSE(TrayTint() == calm) << "the tray pulses towards red";
+    // The pause popup covers the play: the warning rests and comes back on resuming.
+    auto* menu = VornBase::MenuManager::instance.get();
+    menu->PauseGame(true);
+    eng->Step();
+    EXPECT_FALSE(BarWarns());
+    EXPECT_TRUE(TrayTint() == calm);
+    menu->ResumeGame();
+    Wait(0.5);  // the popup closes
+    EXPECT_TRUE(BarWarns());
     Pick("marble");  // seven items, three of them merging
     EXPECT_EQ(BarWarning::SlotsTaken(*gm), 4);
     EXPECT_FALSE(BarWarns());
