@@ -18,7 +18,7 @@ class HelpHint : public engine::Component {
 public:
     static constexpr float HINT_SECONDS = 2.0f;
     static constexpr engine::Color HINT_COLOR{1.0f, 0.78f, 0.10f, 1};
-    static constexpr float HINT_WIDTH = 7.0f;
+    static constexpr float HINT_WIDTH = 10.0f;
 
     // The items outlined now; empty when no hint shows.
     std::vector<engine::Ref<engine::GameObject>> hinted;
