@@ -79,9 +79,11 @@ in vec3 aPosition; in vec3 aNormal; in mat4 iModel; in mat3 iNormal;
 uniform mat4 uViewProj; uniform vec2 uViewport; uniform float uWidth;
 void main() {
     vec4 clip = uViewProj * iModel * vec4(aPosition, 1.0);
-    vec3 n = iNormal * aNormal;
-    vec4 clipN = uViewProj * vec4(n, 0.0);
-    vec2 dir = clipN.xy;
+    // Away from the object's middle on screen, so every face widens the silhouette, also a flat
+    // face seen edge-on that its normal would only slide along itself.
+    vec4 mid = uViewProj * iModel * vec4(0.0, 0.0, 0.0, 1.0);
+    vec2 dir = (clip.xy / clip.w - mid.xy / mid.w) * uViewport;
+    if (length(dir) < 1e-3) dir = (uViewProj * vec4(iNormal * aNormal, 0.0)).xy;
     float len = length(dir);
     if (len > 1e-6) clip.xy += dir / len * uWidth * 2.0 / uViewport * clip.w;
     gl_Position = clip;

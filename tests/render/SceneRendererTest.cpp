@@ -106,22 +106,32 @@ TEST(SceneRenderer, TheSceneLightObjectSetsTheLightDirection) {
     EXPECT_GT(brightness(fromLeft, W / 2 - dx), brightness(fromLeft, W / 2 + dx) + 40);
 }
 
+// Round and flat-faced alike: a box seen square-on through the level's orthographic camera has its
+// side faces exactly edge-on.
 TEST(SceneRenderer, MeshOutlineDrawsARimWhileEnabled) {
     REQUIRE_GPU();
-    Stage s;
-    auto* item = s.Item("item", {0, 0, 0}, Color{1, 0, 0});
-    auto* outline = item->AddComponent<MeshOutline>();
-    outline->OutlineColor = Color{0, 1, 0, 1};
-    outline->OutlineWidth = 20;  // at 1080 wide: 5 px here
-    SceneRenderer sr(gpu);
-    auto countGreen = [](const ImageData& img) {
-        int n = 0;
-        for (size_t i = 0; i < img.rgba.size(); i += 4) n += (img.rgba[i + 1] > 200 && img.rgba[i] < 60) ? 1 : 0;
-        return n;
-    };
-    EXPECT_GT(countGreen(s.Draw(sr)), 100);
-    outline->SetEnabled(false);
-    EXPECT_EQ(countGreen(s.Draw(sr)), 0);
+    for (bool box : {false, true}) {
+        SCOPED_TRACE(box ? "box" : "sphere");
+        Stage s;
+        auto* item = s.Item("item", {0, 0, 0}, Color{1, 0, 0});
+        if (box) {
+            item->GetComponent<MeshRenderer>()->mesh = std::make_shared<const MeshData>(MeshGen::Box({1, 1, 1}, Color{1, 0, 0}));
+            s.camera->GetComponent<Camera>()->orthographic = true;
+            s.camera->GetComponent<Camera>()->orthographicSize = 2;
+        }
+        auto* outline = item->AddComponent<MeshOutline>();
+        outline->OutlineColor = Color{0, 1, 0, 1};
+        outline->OutlineWidth = 20;  // at 1080 wide: 5 px here
+        SceneRenderer sr(gpu);
+        auto countGreen = [](const ImageData& img) {
+            int n = 0;
+            for (size_t i = 0; i < img.rgba.size(); i += 4) n += (img.rgba[i + 1] > 200 && img.rgba[i] < 60) ? 1 : 0;
+            return n;
+        };
+        EXPECT_GT(countGreen(s.Draw(sr)), 100);
+        outline->SetEnabled(false);
+        EXPECT_EQ(countGreen(s.Draw(sr)), 0);
+    }
 }
 
 TEST(SceneRenderer, CanvasesDrawOverTheMeshesAndBackdropsUnder) {
