@@ -1,6 +1,7 @@
 #pragma once
 // A small HTTP/1.1 server on a free loopback port for tests, one thread per connection, every
 // answer closing its connection. The handler may block (a long poll) until Stop.
+// Also a loopback port that nobody listens on, for the refused-connection cases.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -20,6 +21,19 @@
 #include <vector>
 
 namespace testsupport {
+
+// The system picks a free port and it is let go at once.
+inline int UnusedLoopbackPort() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
 
 struct TestRequest {
     std::string method, path, query, body;

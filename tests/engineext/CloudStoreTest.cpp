@@ -13,7 +13,6 @@
 #include "engine/services/Services.h"
 #include "engine/services/Settings.h"
 #include "engine/services/WebAddress.h"
-#include "LoopbackPort.h"
 #include "TestDir.h"
 #include "tests/common/FakeCloudService.h"
 
@@ -199,7 +198,7 @@ TEST_F(CloudStoreTest, SignInKeepsOnlyTheTokenPrivatelyAndRefusalsStoreNothing) 
     // The next start is signed in; a store for another service does not use this token.
     a.reset();
     EXPECT_TRUE(Device(dir, service.Url())->IsAvailable());
-    EXPECT_FALSE(Device(dir, "http://127.0.0.1:" + std::to_string(enginetest::UnusedLoopbackPort()))->IsAvailable());
+    EXPECT_FALSE(Device(dir, "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()))->IsAvailable());
 
     // Signing out forgets the token here and on the service.
     auto b = Device(dir, service.Url());
@@ -229,7 +228,7 @@ TEST_F(CloudStoreTest, ARefusedTokenADeadAndASilentServiceFailTheSynchronisation
 
     // Nobody listening, and a service that accepts and never answers: a failure within the time-out.
     for (bool silent : {false, true}) {
-        const std::string url = silent ? service.Url() : "http://127.0.0.1:" + std::to_string(enginetest::UnusedLoopbackPort());
+        const std::string url = silent ? service.Url() : "http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort());
         CloudAccount::SaveSession({url, "dave", "some-token"});
         service.silent = silent;
         auto s = Device(dir, url);

@@ -8,12 +8,30 @@
 #include "engine/services/CurlHttpClient.h"
 #include "engine/services/ScriptedHttpClient.h"
 #include "engine/services/Services.h"
-#include "LocalHttpServer.h"
-#include "LoopbackPort.h"
+#include "tests/common/TestHttpServer.h"
 
 using namespace engine;
 
 namespace {
+using testsupport::TestReply;
+using testsupport::TestRequest;
+
+// /ok -> 200 "hello", /missing -> 404, /slow -> answers after 2 s (or at Stop), /echo -> 200 with
+// the body received, /big -> 200 with a body larger than the client accepts.
+struct RoutedServer {
+    TestReply Reply(const TestRequest& r) {
+        if (r.path == "/missing") return {404, "no"};
+        if (r.path == "/echo") return {200, r.body};
+        if (r.path == "/big") return {200, std::string(5u << 20, 'x')};
+        if (r.path == "/slow") {
+            std::unique_lock lock(server.mutex());
+            server.cv.wait_for(lock, std::chrono::seconds(2), [&] { return server.stopping(); });
+        }
+        return {200, "hello"};
+    }
+    testsupport::TestHttpServer server{[this](const TestRequest& r) { return Reply(r); }};
+};
+
 HttpRequest Req(const std::string& url, float timeout = 5.0f) {
     HttpRequest r;
     r.url = url;
@@ -35,7 +53,8 @@ bool StepUntil(Engine& eng, Fn done, double seconds = 5.0) {
 }  // namespace
 
 TEST(HttpClientTest, CurlAnswersOnTheMainThreadInAFrameAndReportsErrors) {
-    enginetest::LocalHttpServer server;
+    RoutedServer routed;
+    auto& server = routed.server;
     if (server.port == 0) GTEST_SKIP() << "cannot open a loopback port for the test server";
     Engine eng;
     Services::Get().InstallHttp(std::make_unique<CurlHttpClient>());
@@ -68,7 +87,8 @@ TEST(HttpClientTest, CurlAnswersOnTheMainThreadInAFrameAndReportsErrors) {
 }
 
 TEST(HttpClientTest, CurlTimesOutRefusesOtherSchemesAndCapsAnswers) {
-    enginetest::LocalHttpServer server;
+    RoutedServer routed;
+    auto& server = routed.server;
     if (server.port == 0) GTEST_SKIP() << "cannot open a loopback port for the test server";
     Engine eng;
     Services::Get().InstallHttp(std::make_unique<CurlHttpClient>());
@@ -99,7 +119,7 @@ TEST(HttpClientTest, CurlTimesOutRefusesOtherSchemesAndCapsAnswers) {
     bool called = false;
     uint64_t id = http.Get(server.Url("/slow"), 5, [&](const HttpResponse&) { called = true; });
     http.Cancel(id);
-    auto refused = http.Fetch(Req("http://127.0.0.1:" + std::to_string(enginetest::UnusedLoopbackPort()) + "/"));
+    auto refused = http.Fetch(Req("http://127.0.0.1:" + std::to_string(testsupport::UnusedLoopbackPort()) + "/"));
     ASSERT_TRUE(StepUntil(eng, [&] { return refused->isDone; }));
     EXPECT_FALSE(refused->response.ok);
     EXPECT_EQ(refused->response.status, 0);
