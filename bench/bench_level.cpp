@@ -10,19 +10,16 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
-#include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/MeshCollider.h"
 #include "engine/physics/Rigidbody.h"
-#include "engine/storage/Paths.h"
-#include "engine/storage/Prefs.h"
 #include "game/levelplay/GameManager.h"
 #include "game/levelplay/ItemId.h"
 #include "game/scenes/GameLevelScene.h"
@@ -31,23 +28,6 @@
 using namespace VornBase;
 
 namespace {
-
-// A private data folder, quiet logs and the content, once.
-void Prepare() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto dir = std::filesystem::temp_directory_path() / ("trinket-bench-level-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    engine::Paths::SetPersistentDataPath(dir.string());
-    engine::PlayerPrefs::Reload();
-    engine::Log::SetEchoToStderr(false);
-    engine::Screen::Set(1080, 1920);
-    if (std::string e = LevelContent::Load(); !e.empty()) {
-        std::fprintf(stderr, "%s\n", e.c_str());
-        std::exit(1);
-    }
-}
 
 int ItemsOf(const Level& L, float r) {
     int n = 0;
@@ -69,57 +49,19 @@ int LargestAuthoredLevel() {
     return best;
 }
 
-void IntoBar(GameManager& gm, engine::GameObject* item) {
-    gm.tileBar.emplace_back(item);
-    gm.RemoveFromPlayArea(item);
-    item->GetComponent<ItemId>()->isInTileBar = true;
-    item->GetComponent<engine::Rigidbody>()->isKinematic = true;
-    item->GetComponent<engine::Collider>()->SetEnabled(false);
-}
-
 // Frames between two shuffles in the shuffle case: the booster's 3 s wait, and a little.
 constexpr int SHUFFLE_ROUND = 187;
-
-// 253 items spawned; three of different kinds go into the bar, leaving 250 in the play area.
-Level FullLevel() {
-    auto t = [](const char* n) { return LevelContent::Template(n); };
-    Level L;
-    L.secondsLevel = 100000;
-    L.secondsFor3Stars = 60;
-    L.seconsFor2Stars = 30;
-    for (const char* n : {"apple", "die", "gift"}) L.levelObjectives.push_back({t(n), 2, false});
-    const char* groups[] = {"marble", "crate", "sponge", "phone", "cushion", "soda can"};
-    const int qty[] = {13, 13, 13, 13, 13, 12};
-    for (int g = 0; g < 6; ++g) L.levelItemGroups.push_back({t(groups[g]), qty[g], false});
-    L.specialItems.push_back({t("golden egg"), 4, false});
-    return L;
-}
 
 }  // namespace
 
 static void BM_LevelFrameFullPlayAreaWithMerge(benchmark::State& state) {
-    Prepare();
+    benchsupport::PrepareWithContent("level");
     engine::Random::InitState(7);
     engine::Engine eng;
-    // Index 3: no tutorial overlay stands over the level.
-    std::vector<Level> levels(4, FullLevel());
-    GameManager::levelNo = 3;
-    GameLevelRefs refs;
-    {
-        engine::BuildScope scope;
-        GameLevelSceneOptions options;
-        options.levels = &levels;
-        refs = GameLevelScene::Build(options);
-    }
-    GameManager& gm = *refs.gameManager;
-    eng.StepSeconds(12.0);  // the pile lands and comes to rest
-    auto first = [&](const char* name) {
-        int id = LevelContent::Template(name)->GetComponent<ItemId>()->id;
-        for (auto& r : gm.itemsInCurrentLevel)
-            if (r->GetComponent<ItemId>()->id == id) return r.raw();
-        return static_cast<engine::GameObject*>(nullptr);
-    };
-    for (const char* n : {"apple", "die", "gift"}) IntoBar(gm, first(n));
+    // 253 items spawned; three of different kinds go into the bar, leaving 250 in the play area.
+    std::vector<Level> levels(4, benchsupport::FullLevel(12));
+    GameManager& gm = benchsupport::BuildLevelAtRest(eng, levels);
+    for (const char* n : {"apple", "die", "gift"}) benchsupport::IntoBar(gm, benchsupport::FirstInPlayArea(gm, n));
     engine::GameObject* tripleTemplate = LevelContent::Template("banana");
     if (!tripleTemplate) tripleTemplate = LevelContent::Template("egg");
     const int mode = int(state.range(0));
@@ -199,7 +141,7 @@ BENCHMARK(BM_LevelFrameFullPlayAreaWithMerge)->Arg(2)->Iterations(3 * SHUFFLE_RO
 BENCHMARK(BM_LevelFrameFullPlayAreaWithMerge)->Arg(3)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
 static void BM_BuildLevelSceneLargestAuthored(benchmark::State& state) {
-    Prepare();
+    benchsupport::PrepareWithContent("level");
     engine::Engine eng;
     GameLevelScene::Register();
     engine::SceneManager::RegisterScene("1-MainScene", [](engine::Scene&) {});
@@ -224,7 +166,7 @@ BENCHMARK(BM_BuildLevelSceneLargestAuthored)->Unit(benchmark::kMillisecond);
 // 10,000 frames (about 2.8 minutes of play) of the largest authored level; reports the peak
 // resident memory of the process.
 static void BM_TenThousandFramesLargestAuthored(benchmark::State& state) {
-    Prepare();
+    benchsupport::PrepareWithContent("level");
     for (auto _ : state) {
         engine::Engine eng;
         GameLevelScene::Register();

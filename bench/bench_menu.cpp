@@ -1,20 +1,14 @@
 // The main menu's costs: building the scene (its five pages, the dialogs and the chest window),
 // and one frame of the menu while a won level's stars fly into the stars chest.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <memory>
-#include <string>
 
-#include "engine/core/Camera.h"
+#include "bench/BenchSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
-#include "engine/storage/Paths.h"
-#include "engine/storage/Prefs.h"
 #include "engine/ui/UI.h"
 #include "game/meta/BridgeManager.h"
 #include "game/meta/ChestsManager.h"
@@ -26,17 +20,9 @@ using namespace VornBase;
 
 namespace {
 
+// A fixed wall clock, so every run sees the same day.
 void Prepare() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto dir = std::filesystem::temp_directory_path() / ("trinket-bench-menu-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    engine::Paths::SetPersistentDataPath(dir.string());
-    engine::PlayerPrefs::Reload();
-    engine::Log::SetEchoToStderr(false);
-    engine::Screen::Set(1080, 1920);
-    engine::WallClock::Set(1749988800);
+    if (benchsupport::UsePrivateDataFolder("menu")) engine::WallClock::Set(1749988800);
 }
 
 // A fresh engine with the managers that outlive scenes, the player on level 25 back from a win.

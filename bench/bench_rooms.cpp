@@ -1,18 +1,13 @@
 // The rooms page of the main menu, headless: opening a room card (the press and the frame its
 // grow starts in) and one frame of the rooms page with the eight shipped rooms in its list.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <string>
 
-#include "engine/core/Camera.h"
+#include "bench/BenchSupport.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/core/Time.h"
-#include "engine/storage/Paths.h"
 #include "engine/storage/Prefs.h"
 #include "game/meta/BridgeManager.h"
 #include "game/meta/HeartsManager.h"
@@ -27,17 +22,8 @@ using namespace VornBase;
 namespace {
 
 void Prepare() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    auto dir = std::filesystem::temp_directory_path() / ("trinket-bench-rooms-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    engine::Paths::SetPersistentDataPath(dir.string());
-    engine::PlayerPrefs::Reload();
     // The tutorial has been seen: the page is the player's own.
-    engine::PlayerPrefs::SetInt("tutorialRooms", 1);
-    engine::Log::SetEchoToStderr(false);
-    engine::Screen::Set(1080, 1920);
+    if (benchsupport::UsePrivateDataFolder("rooms")) engine::PlayerPrefs::SetInt("tutorialRooms", 1);
 }
 
 // The main menu of a player in room 3 of 8, on the rooms page at rest.
