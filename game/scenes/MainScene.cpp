@@ -1,5 +1,6 @@
 #include "game/scenes/MainScene.h"
 
+#include "engine/anim/Animation.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/UI.h"
@@ -35,6 +36,27 @@ std::function<void()> OnMenu(void (CanvasManager::*op)()) {
     };
 }
 
+GameObject* Backdrop(const std::string& name, Transform* parent, Vector2 position, Vector2 size, Color color,
+                     float cornerRadius) {
+    GameObject* go = Panel(name, parent, position, size, color, cornerRadius);
+    go->GetComponent<engine::Image>()->raycastTarget = false;
+    return go;
+}
+
+engine::Animation* AttachClip(GameObject* go, engine::AnimationClipPtr clip) {
+    auto* anim = go->AddComponent<engine::Animation>();
+    anim->clip = clip;
+    anim->AddClip(std::move(clip));
+    return anim;
+}
+
+engine::Animation* AutoPlayClip(GameObject* go, engine::AnimationClipPtr clip) {
+    auto* anim = go->AddComponent<engine::Animation>();
+    anim->clip = std::move(clip);
+    anim->playAutomatically = true;
+    return anim;
+}
+
 namespace {
 
 template <class T>
@@ -45,17 +67,13 @@ void KeepForTheRun(const char* name) {
     go->AddComponent<DoNotDestroy>();
 }
 
-// The menu's dialogs share one panel size, with a slightly smaller title than the level's.
-constexpr Vector2 MENU_POPUP_SIZE{860, 820};
-constexpr float MENU_TITLE_SIZE = 72;
 constexpr float TOP_BAR_HEIGHT = 170;
 constexpr float TAB_BAR_HEIGHT = 210;
 constexpr float TAB_WIDTH = 180;
 
 // A counter of the top bar: a dark pill with an icon and a number.
 GameObject* Counter(const std::string& name, Transform* bar, float x, const std::string& icon, engine::Text*& number) {
-    GameObject* group = Panel(name, bar, {x, 0}, {270, 104}, Color{0.12f, 0.10f, 0.24f, 0.55f}, 52);
-    group->GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject* group = Backdrop(name, bar, {x, 0}, {270, 104}, Color{0.12f, 0.10f, 0.24f, 0.55f}, 52);
     Icon("Icon", group->transform(), {-100, 0}, {104, 104}, icon);
     number = Label("Text", group->transform(), {30, 0}, {180, 100}, "0", 54, Color::white(), true);
     return group;
@@ -110,9 +128,8 @@ void BuildTabBar(MainMenuParts& parts) {
     parts.downBar = bar;
 
     PageSwiper* swiper = parts.swiper;
-    GameObject* highlight = Panel("TabHighlight", bar->transform(), {0, 0}, {TAB_WIDTH - 10, TAB_BAR_HEIGHT - 30},
-                                  Color{1, 1, 1, 0.22f}, 40);
-    highlight->GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject* highlight = Backdrop("TabHighlight", bar->transform(), {0, 0}, {TAB_WIDTH - 10, TAB_BAR_HEIGHT - 30},
+                                     Color{1, 1, 1, 0.22f}, 40);
     swiper->backButton = highlight;
 
     struct Tab {
@@ -189,9 +206,7 @@ void BuildMainScene() {
     parts.canvas = canvas->transform();
     GameObject* background = FullScreen("Background", parts.canvas, Color{0.55f, 0.78f, 0.95f, 1}, false);
     // A lighter glow behind the middle of the screen.
-    Panel("Glow", background->transform(), {0, 330}, {900, 900}, Color{1, 1, 1, 0.12f}, 450)
-        ->GetComponent<engine::Image>()
-        ->raycastTarget = false;
+    Backdrop("Glow", background->transform(), {0, 330}, {900, 900}, Color{1, 1, 1, 0.12f}, 450);
 
     auto* soundObject = GameObject::Create("SoundManager");
     soundObject->AddComponent<SoundManager>()->soundInfos = GameSoundInfos();

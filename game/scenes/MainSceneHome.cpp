@@ -24,19 +24,13 @@ using namespace FlowUi;
 
 namespace {
 
-constexpr Color CHEST_BLUE{0.30f, 0.55f, 0.95f, 1};
-constexpr Color CHEST_PINK{0.95f, 0.42f, 0.66f, 1};
-
 engine::RectTransform* RectOf(GameObject* go) { return go->GetComponent<engine::RectTransform>(); }
 
 // A short bounce, for an icon that something arrives at.
 engine::Animation* Bounce(GameObject* go, float size = 1.22f) {
     auto clip = AnimationClip::Create("Bounce", 0.3f);
     clip->LocalScale("", {{0, {1, 1, 1}}, {0.12f, {size, size, 1}}, {0.3f, {1, 1, 1}}});
-    auto* anim = go->AddComponent<engine::Animation>();
-    anim->clip = clip;
-    anim->AddClip(clip);
-    return anim;
+    return AttachClip(go, clip);
 }
 
 // A chest button with its counter pill ("12" and "/20") below it.
@@ -44,12 +38,9 @@ engine::Button* ChestButton(const std::string& name, Transform* parent, Vector2 
                             Color tint, engine::Text*& counter, engine::Text*& total,
                             std::function<void()> onClick) {
     auto* b = MakeButton(name, parent, at, {230, 230}, "", Color{1, 1, 1, 0.0f}, std::move(onClick));
-    Panel("Halo", b->transform(), {0, 0}, {230, 230}, Color{tint.r, tint.g, tint.b, 0.35f}, 115)
-        ->GetComponent<engine::Image>()
-        ->raycastTarget = false;
+    Backdrop("Halo", b->transform(), {0, 0}, {230, 230}, Color{tint.r, tint.g, tint.b, 0.35f}, 115);
     Icon("Icon", b->transform(), {0, 10}, {200, 200}, sprite);
-    GameObject* pill = Panel("Counter", b->transform(), {0, -135}, {200, 70}, Color{0.12f, 0.10f, 0.24f, 0.7f}, 35);
-    pill->GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject* pill = Backdrop("Counter", b->transform(), {0, -135}, {200, 70}, PILL, 35);
     counter = Label("Num", pill->transform(), {-42, 0}, {84, 64}, "0", 46, Color::white(), true);
     total = Label("Total", pill->transform(), {40, 0}, {90, 64}, "/0", 38, Color{1, 1, 1, 0.75f}, true);
     return b;
@@ -81,11 +72,8 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     engine::Ref<ChestsManager> chestsRef(chests);
 
     // The level badge.
-    GameObject* sphere = Panel("LevelSphere", page, {0, 330}, {400, 400}, Color{0.42f, 0.26f, 0.70f, 1}, 200);
-    sphere->GetComponent<engine::Image>()->raycastTarget = false;
-    Panel("Rim", sphere->transform(), {0, 0}, {440, 440}, Color{1, 1, 1, 0.16f}, 220)
-        ->GetComponent<engine::Image>()
-        ->raycastTarget = false;
+    GameObject* sphere = Backdrop("LevelSphere", page, {0, 330}, {400, 400}, Color{0.42f, 0.26f, 0.70f, 1}, 200);
+    Backdrop("Rim", sphere->transform(), {0, 0}, {440, 440}, Color{1, 1, 1, 0.16f}, 220);
     LocLabel("LevelCaption", sphere->transform(), {0, 95}, {360, 80}, "level_caption", 58, Color::white(), true);
     menu->actualLevelText =
         Label("ActualLevelText", sphere->transform(), {0, -30}, {380, 200}, "1", 160, Color::white(), true);
@@ -121,17 +109,13 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     auto* gift = MakeButton("DailyGiftButton", left->transform(), {0, -240}, {190, 190}, "", Color::clear(), [dailyRef] {
         if (dailyRef) dailyRef->OpenDailyRewardPopup();
     });
-    GameObject* glow = Panel("GiftGlow", gift->transform(), {0, 0}, {240, 240}, Color{1.0f, 0.92f, 0.45f, 0.55f}, 120);
-    glow->GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject* glow = Backdrop("GiftGlow", gift->transform(), {0, 0}, {240, 240}, Color{1.0f, 0.92f, 0.45f, 0.55f}, 120);
     auto glowClip = AnimationClip::Create("Glow", 1.2f, engine::WrapMode::Loop);
     glowClip->LocalScale("", {{0, {0.9f, 0.9f, 1}}, {0.6f, {1.1f, 1.1f, 1}}, {1.2f, {0.9f, 0.9f, 1}}});
-    auto* glowAnim = glow->AddComponent<engine::Animation>();
-    glowAnim->clip = glowClip;
-    glowAnim->playAutomatically = true;
+    AutoPlayClip(glow, glowClip);
     auto* giftImage = Icon("Icon", gift->transform(), {0, 10}, {170, 170}, "icon:gift_red");
     LocLabel("Caption", gift->transform(), {0, -95}, {260, 50}, "daily_reward", 34, INK, true);
-    GameObject* timer = Panel("TimerGroup", gift->transform(), {0, -140}, {220, 60}, Color{0.12f, 0.10f, 0.24f, 0.7f}, 30);
-    timer->GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject* timer = Backdrop("TimerGroup", gift->transform(), {0, -140}, {220, 60}, PILL, 30);
     auto* countdown = Label("TimeForNextReward", timer->transform(), {0, 0}, {220, 56}, "", 38, Color::white(), true);
     daily->dailyRewardButton = gift;
     daily->dailyRewardImage = giftImage;
@@ -148,14 +132,11 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     ClickSound(settings, "okbutton");
 
     // Play, with a soft pulse behind it.
-    GameObject* pulse = Panel("PlayPulse", page, {0, -520}, {600, 210}, Color{0.55f, 0.95f, 0.55f, 0.45f}, 70);
-    pulse->GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject* pulse = Backdrop("PlayPulse", page, {0, -520}, {600, 210}, Color{0.55f, 0.95f, 0.55f, 0.45f}, 70);
     auto pulseClip = AnimationClip::Create("Pulse", 1.4f, engine::WrapMode::Loop);
     pulseClip->LocalScale("", {{0, {1, 1, 1}}, {0.7f, {1.08f, 1.14f, 1}}, {1.4f, {1, 1, 1}}});
     pulseClip->Opacity("", {{0, 0.55f}, {0.7f, 0.15f}, {1.4f, 0.55f}});
-    auto* pulseAnim = pulse->AddComponent<engine::Animation>();
-    pulseAnim->clip = pulseClip;
-    pulseAnim->playAutomatically = true;
+    AutoPlayClip(pulse, pulseClip);
 
     auto* play = MakeButton("PlayButton", page, {0, -520}, {580, 190}, "", GREEN, OnMenu(&CanvasManager::LoadLevelGame));
     menu->playButton = play;
@@ -167,10 +148,7 @@ void BuildHomePage(Transform* page, MainMenuParts& parts) {
     auto unlock = AnimationClip::Create("PlayUnlocked", 0.5f);
     // On the label, so the bars' hiding (which scales the button itself) is not undone.
     unlock->LocalScale("PlayText", {{0, {1, 1, 1}}, {0.15f, {0.8f, 0.8f, 1}}, {0.35f, {1.2f, 1.2f, 1}}, {0.5f, {1, 1, 1}}});
-    auto* unlockAnim = play->gameObject()->AddComponent<engine::Animation>();
-    unlockAnim->clip = unlock;
-    unlockAnim->AddClip(unlock);
-    menu->playButtonAnim = unlockAnim;
+    menu->playButtonAnim = AttachClip(play->gameObject(), unlock);
     auto* sparkle = Effect("PlayButtonFX", play->transform(), {0, 0}, "icon:star", nullptr);
     sparkle->burstCount = 14;
     sparkle->emissionRate = 0;
@@ -244,8 +222,7 @@ void BuildChestWindow(MainMenuParts& parts) {
     GameObject* rewards = engine::CreateUIObject("Rewards", window->transform());
     RectOf(rewards)->anchoredPosition = {0, -190};
     auto slot = [&](const std::string& name, float x) {
-        GameObject* s = Panel(name, rewards->transform(), {x, 0}, {230, 250}, Color{0.93f, 0.88f, 0.78f, 1}, 40);
-        s->GetComponent<engine::Image>()->raycastTarget = false;
+        GameObject* s = Backdrop(name, rewards->transform(), {x, 0}, {230, 250}, Color{0.93f, 0.88f, 0.78f, 1}, 40);
         Icon("Icon", s->transform(), {0, 25}, {160, 160}, "");
         Label("Qty", s->transform(), {0, -88}, {220, 64}, "0", 56, INK, true);
         s->SetActive(false);
@@ -276,10 +253,7 @@ void BuildChestWindow(MainMenuParts& parts) {
     clip->LocalScale("ChestOpen", {{0.45f, {1, 1, 1}}, {0.6f, {1.12f, 1.12f, 1}}, {0.75f, {1, 1, 1}}});
     clip->LocalScale("Rewards", {{0, {0, 0, 1}}, {0.5f, {0, 0, 1}}, {0.75f, {1.1f, 1.1f, 1}}, {0.9f, {1, 1, 1}}});
     clip->LocalScale("ClaimButton", {{0, {0, 0, 1}}, {0.8f, {0, 0, 1}}, {1.0f, {1, 1, 1}}});
-    auto* anim = window->AddComponent<engine::Animation>();
-    anim->clip = clip;
-    anim->AddClip(clip);
-    menu->starsChestCanvasAnim = anim;
+    menu->starsChestCanvasAnim = AttachClip(window, clip);
     panel->SetActive(false);
 }
 

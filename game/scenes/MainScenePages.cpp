@@ -28,8 +28,6 @@ using namespace FlowUi;
 
 namespace {
 
-constexpr Vector2 MENU_POPUP_SIZE{860, 820};
-constexpr float MENU_TITLE_SIZE = 72;
 constexpr Color CARD{0.98f, 0.95f, 0.88f, 0.96f};
 
 GameObject* PageTitle(Transform* page, const std::string& key) {
@@ -50,8 +48,7 @@ engine::Text* StatRow(Transform* card, float y, const std::string& icon, const s
 engine::Image* SwitchButton(const std::string& name, Transform* parent, Vector2 at, const std::string& icon,
                             const std::string& key, std::function<void()> onClick) {
     auto* b = MakeButton(name, parent, at, {640, 140}, "", Color{1, 1, 1, 0.9f}, std::move(onClick));
-    GameObject* disc = Panel("Disc", b->transform(), {-230, 0}, {110, 110}, Color{0.62f, 0.62f, 0.66f, 1}, 55);
-    disc->GetComponent<engine::Image>()->raycastTarget = false;
+    GameObject* disc = Backdrop("Disc", b->transform(), {-230, 0}, {110, 110}, Color{0.62f, 0.62f, 0.66f, 1}, 55);
     Icon("Icon", disc->transform(), {0, 0}, {80, 80}, icon);
     auto* label = LocLabel("Label", b->transform(), {60, 0}, {440, 120}, key, 52, INK, true);
     label->alignment = engine::TextAnchor::MiddleLeft;
@@ -151,10 +148,10 @@ void BuildProgressPage(Transform* page, MainMenuParts&) {
         fill = f;
         text = Label("Value", row->transform(), {345, -30}, {140, 70}, "0", 44, TITLE, true);
     };
-    bar("StarsChestProgress", -280, "next_stars_chest", "icon:chest_closed_blue", Color{0.30f, 0.55f, 0.95f, 1},
-        board->starsChestText, board->starsChestFill);
-    bar("LevelChestProgress", -470, "next_level_chest", "icon:chest_closed_pink", Color{0.95f, 0.42f, 0.66f, 1},
-        board->levelChestText, board->levelChestFill);
+    bar("StarsChestProgress", -280, "next_stars_chest", "icon:chest_closed_blue", CHEST_BLUE, board->starsChestText,
+        board->starsChestFill);
+    bar("LevelChestProgress", -470, "next_level_chest", "icon:chest_closed_pink", CHEST_PINK, board->levelChestText,
+        board->levelChestFill);
 }
 
 void BuildSettingsPage(Transform* page, MainMenuParts&) {
@@ -218,9 +215,7 @@ void BuildMenuPopups(MainMenuParts& parts) {
             Icon("Icon", b->transform(), {0, 0}, {230, 230}, sprites[i]);
             auto wobble = AnimationClip::Create("Wobble", 1.6f, engine::WrapMode::Loop);
             wobble->RotationZ("Icon", {{0, 0}, {0.2f + 0.15f * float(i), 6}, {0.6f + 0.15f * float(i), -6}, {1.0f, 0}, {1.6f, 0}});
-            auto* anim = b->gameObject()->AddComponent<engine::Animation>();
-            anim->clip = wobble;
-            anim->playAutomatically = true;
+            AutoPlayClip(b->gameObject(), wobble);
             daily->chestButtons.push_back(b->gameObject());
         }
         MakeButton("CloseButton", p.panel, {370, 330}, {110, 110}, "icon:close", RED, HidePopup(p.popup));
@@ -245,10 +240,7 @@ void BuildMenuPopups(MainMenuParts& parts) {
     open->Opacity("GiftDown", {{0, 0}, {0.3f, 0}, {0.35f, 1}});
     open->LocalPosition("GiftUp", {{0.35f, {0, 180, 0}}, {0.8f, {0, 420, 0}}});
     open->LocalScale("RewardImage", {{0, {0, 0, 1}}, {0.5f, {0, 0, 1}}, {0.75f, {1.2f, 1.2f, 1}}, {0.9f, {1, 1, 1}}});
-    auto* anim = panel->AddComponent<engine::Animation>();
-    anim->clip = open;
-    anim->AddClip(open);
-    daily->giftAnim = anim;
+    daily->giftAnim = AttachClip(panel, open);
     daily->rewardPopup = reward;
     daily->rewardsSprites = {"icon:coin", "icon:magnet", "icon:eraser", "icon:clock", "icon:wind"};
     daily->giftRed = "icon:gift_red";
