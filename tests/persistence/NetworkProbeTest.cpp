@@ -86,7 +86,8 @@ TEST_F(NetworkProbeTest, TheProbeSaysConnectedOnlyForAnAnswerWithoutError) {
         net->CheckIfInternetConnectionAvailable([&](bool on) { told = on; });
         net->isInternetActive = !c.connected;
         net->CheckIfInternetConnectionAvailable();
-        RunUntil([&] { return told.has_value() && Services::Http().PendingCount() == 0; });
+        // The second probe's routine takes its answer a frame after the request is done.
+        RunUntil([&] { return told.has_value() && Services::Http().PendingCount() == 0 && net->isInternetActive == c.connected; });
         ASSERT_TRUE(told.has_value());
         EXPECT_EQ(*told, c.connected);
         EXPECT_EQ(net->isInternetActive, c.connected);
