@@ -7,8 +7,9 @@
 #   scripts/cloud-server.sh stop DIR
 #
 # start prints the service's URL as its last line (with --tls, the CA file's path on the line
-# before). Without --port a free port is chosen. Instance i listens on P+i. The binary is
-# $TRINKET_CLOUD_BIN, else the newest build/*/trinket-cloud of this checkout.
+# before). Without --port a free port is chosen. Instance i listens on P+i. Each Redis node takes a
+# free port of its own. The binary is $TRINKET_CLOUD_BIN, else the newest build/*/trinket-cloud of
+# this checkout.
 # Extra trinket-cloud flags can be given in $TRINKET_CLOUD_FLAGS.
 set -euo pipefail
 
@@ -31,7 +32,8 @@ port_busy() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
 
 # A free port whose neighbours up to +$2 (and, for cluster nodes, the bus port +10000) are free too.
 # Ports come from below the system's ephemeral range (bus ports included), where no outgoing
-# connection can be holding them.
+# connection can be holding them. Free now is not free at the bind: another program may take the
+# port in between, so the servers started on it are watched and moved on a collision.
 free_port() {
   local span=$1 bus=$2 p i ok low top
   low=$(cut -f1 /proc/sys/net/ipv4/ip_local_port_range 2>/dev/null || echo 32768)
@@ -69,6 +71,24 @@ wait_for() {  # command... : retries for up to 30 s
   return 1
 }
 
+# How many times a server is moved to another port when the one it was given turned out taken.
+PORT_TRIES=8
+
+# Waits for the server process $1 until `$2...` succeeds: 0 then, 1 as soon as the process has
+# ended, 2 after 30 s.
+await_server() {
+  local pid=$1; shift
+  for _ in $(seq 1 300); do
+    if "$@" >/dev/null 2>&1; then return 0; fi
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.1
+  done
+  return 2
+}
+
+# True when the log file $1, from byte $2 on, says the port was taken.
+lost_port() { tail -c +"$(( ${2:-0} + 1 ))" "$1" 2>/dev/null | grep -q 'Address already in use'; }
+
 redis_conf() {  # dir port cluster
   local dir=$1 port=$2 cluster=$3
   mkdir -p "$dir"
@@ -78,7 +98,6 @@ port $port
 bind 127.0.0.1
 protected-mode yes
 dir $dir
-daemonize yes
 pidfile $dir/redis.pid
 logfile $dir/redis.log
 appendonly yes
@@ -101,6 +120,33 @@ EOF
 redis_admin() {  # port args...
   local port=$1; shift
   REDISCLI_AUTH="$ADMIN_PASSWORD" redis-cli -p "$port" "$@"
+}
+
+# True when the Redis answering on port $1 is the process $2 and knows this folder's password:
+# after a collision, another program's Redis may be the one on the port.
+redis_is() { redis_admin "$1" info server | tr -d '\r' | grep -qx "process_id:$2"; }
+
+# Starts Redis node $1 (a cluster node when $2 is 1) in $dir/redis-$1 and sets REDIS_PORT once it
+# answers. Redis stays in the foreground of its own process, so that one that cannot bind its port
+# is seen at once.
+start_redis() {
+  local i=$1 cluster=$2 node="$dir/redis-$1" port pid rc mark
+  for _ in $(seq 1 $PORT_TRIES); do
+    port=$(free_port 0 "$cluster")
+    redis_conf "$node" "$port" "$cluster"
+    mark=$(stat -c %s "$node/redis.log" 2>/dev/null || echo 0)
+    nohup redis-server "$node/redis.conf" >/dev/null 2>&1 </dev/null &
+    pid=$!
+    echo "$pid" > "$node/redis.pid"
+    rc=0
+    await_server "$pid" redis_is "$port" "$pid" || rc=$?
+    if [ $rc = 0 ]; then REDIS_PORT=$port; return 0; fi
+    [ $rc = 1 ] || die "redis on port $port does not answer (see $node/redis.log)"
+    rm -f "$node/redis.pid"
+    lost_port "$node/redis.log" "$mark" || die "redis-server did not start (see $node/redis.log)"
+    echo "cloud-server: port $port was taken before redis could bind it; trying another" >&2
+  done
+  die "redis-server found no free port in $PORT_TRIES tries (see $node/redis.log)"
 }
 
 start() {
@@ -135,24 +181,20 @@ start() {
   ADMIN_PASSWORD=$(cat "$dir/secrets/redis-admin")
   SERVICE_PASSWORD=$(cat "$dir/secrets/redis-service")
 
-  local redis_addrs=() nodes=0 base
-  if [ $cluster = 1 ]; then nodes=3; base=$(free_port 2 1); else nodes=1; base=$(free_port 0 0); fi
+  local redis_addrs=() redis_ports=() nodes=1 i p
+  [ $cluster = 0 ] || nodes=3
   for i in $(seq 0 $((nodes - 1))); do
-    local p=$((base + i))
-    redis_conf "$dir/redis-$i" $p $cluster
-    redis-server "$dir/redis-$i/redis.conf" || die "redis-server did not start (see $dir/redis-$i/redis.log)"
-    redis_addrs+=("127.0.0.1:$p")
-  done
-  for i in $(seq 0 $((nodes - 1))); do
-    wait_for redis_admin $((base + i)) ping || die "redis on port $((base + i)) does not answer"
+    start_redis "$i" "$cluster"
+    redis_ports+=("$REDIS_PORT")
+    redis_addrs+=("127.0.0.1:$REDIS_PORT")
   done
   if [ $cluster = 1 ]; then
-    if ! redis_admin "$base" cluster info | grep -q 'cluster_state:ok'; then
+    if ! redis_admin "${redis_ports[0]}" cluster info | grep -q 'cluster_state:ok'; then
       REDISCLI_AUTH="$ADMIN_PASSWORD" redis-cli --cluster create "${redis_addrs[@]}" \
         --cluster-replicas 0 --cluster-yes >"$dir/cluster-create.log" 2>&1 || die "cluster create failed (see $dir/cluster-create.log)"
     fi
-    for i in 0 1 2; do
-      wait_for sh -c "REDISCLI_AUTH='$ADMIN_PASSWORD' redis-cli -p $((base + i)) cluster info | grep -q cluster_state:ok" ||
+    for p in "${redis_ports[@]}"; do
+      wait_for sh -c "REDISCLI_AUTH='$ADMIN_PASSWORD' redis-cli -p $p cluster info | grep -q cluster_state:ok" ||
         die "the cluster does not come up"
     done
   fi
@@ -179,30 +221,45 @@ start() {
     curlflags=(--cacert "$dir/tls/ca.pem")
   fi
 
-  [ -n "$port" ] || port=$(free_port $((instances - 1)) 0)
+  # A port given with --port is the caller's: taken, it is an error. A chosen one is chosen again.
+  local chosen=0
+  [ -n "$port" ] || chosen=1
   mkdir -p "$dir/cloud"
   printf '{"redis_password": "%s"}\n' "$SERVICE_PASSWORD" > "$dir/cloud/settings.json"
   chmod 600 "$dir/cloud/settings.json"
   local redis_list; redis_list=$(IFS=,; echo "${redis_addrs[*]}")
   # shellcheck disable=SC2206
   local extra=(${TRINKET_CLOUD_FLAGS:-})
-  for i in $(seq 0 $((instances - 1))); do
-    local p=$((port + i))
-    rm -f "$dir/cloud-$i.port"
-    nohup "$bin" --listen "$listen" --port $p --port-file "$dir/cloud-$i.port" --redis "$redis_list" \
-      --redis-user trinket --config-dir "$dir/cloud" "${tlsflags[@]}" "${extra[@]}" \
-      >"$dir/cloud-$i.log" 2>&1 </dev/null &
-    echo $! > "$dir/cloud-$i.pid"
-  done
   local host=$listen
   [ "$host" != "0.0.0.0" ] || host=127.0.0.1
-  for i in $(seq 0 $((instances - 1))); do
-    local url="$scheme://$host:$((port + i))"
-    if ! wait_for curl -fsS "${curlflags[@]}" "$url/healthz"; then
+  local lost rc f
+  for _ in $(seq 1 $PORT_TRIES); do
+    [ $chosen = 0 ] || port=$(free_port $((instances - 1)) 0)
+    for i in $(seq 0 $((instances - 1))); do
+      rm -f "$dir/cloud-$i.port"
+      nohup "$bin" --listen "$listen" --port $((port + i)) --port-file "$dir/cloud-$i.port" --redis "$redis_list" \
+        --redis-user trinket --config-dir "$dir/cloud" "${tlsflags[@]}" "${extra[@]}" \
+        >"$dir/cloud-$i.log" 2>&1 </dev/null &
+      echo $! > "$dir/cloud-$i.pid"
+    done
+    lost=0
+    for i in $(seq 0 $((instances - 1))); do
+      # The port file is written once the instance holds its port: a server of another program
+      # answering on that port does not count.
+      rc=0
+      # shellcheck disable=SC2016
+      await_server "$(cat "$dir/cloud-$i.pid")" sh -c '[ -s "$1" ] && shift && curl -fsS "$@"' _ \
+        "$dir/cloud-$i.port" "${curlflags[@]}" "$scheme://$host:$((port + i))/healthz" || rc=$?
+      [ $rc = 0 ] && continue
+      if [ $rc = 1 ] && [ $chosen = 1 ] && lost_port "$dir/cloud-$i.log"; then lost=1; break; fi
       tail -n 5 "$dir/cloud-$i.log" >&2 || true
       die "trinket-cloud on port $((port + i)) does not become healthy (see $dir/cloud-$i.log)"
-    fi
+    done
+    [ $lost = 1 ] || break
+    echo "cloud-server: port $((port + i)) was taken before trinket-cloud could bind it; trying others" >&2
+    for f in "$dir"/cloud-*.pid; do [ -e "$f" ] && stop_pid "$f"; done
   done
+  [ $lost = 0 ] || die "trinket-cloud found no free port in $PORT_TRIES tries"
   CLEANUP_DIR=""
   for i in $(seq 1 $((instances - 1))); do echo "$scheme://$host:$((port + i))"; done
   [ $tls = 0 ] || echo "$dir/tls/ca.pem"

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -99,6 +100,13 @@ void Process::Start(const std::vector<std::string>& argv, const std::string& log
     }
 }
 
+bool Process::Ended() {
+    if (pid <= 0) return true;
+    if (waitpid(pid, nullptr, WNOHANG) != pid) return false;
+    pid = -1;
+    return true;
+}
+
 void Process::Stop(int sig) {
     if (pid <= 0) return;
     kill(pid, sig);
@@ -114,8 +122,17 @@ void Process::Stop(int sig) {
     pid = -1;
 }
 
-RedisNode::RedisNode(const std::string& dirIn, bool cluster) : port(FreePort(cluster)), dir(dirIn), cluster(cluster) {
+RedisNode::RedisNode(const std::string& dirIn, bool cluster) : port(0), dir(dirIn), cluster(cluster) {
     fs::create_directories(dir);
+    for (int tries = 0; tries < 8; ++tries) {
+        port = FreePort(cluster);
+        WriteConfig();
+        if (TryStart() == Launch::Up) return;
+    }
+    throw std::runtime_error("redis-server found no free port; see " + dir + "/redis.log");
+}
+
+void RedisNode::WriteConfig() {
     std::ofstream conf(dir + "/redis.conf");
     conf << "port " << port << "\nbind 127.0.0.1\ndir " << dir << "\nappendonly yes\nappendfsync always\nsave \"\"\n"
          // The admin is the default user: Redis 7.0 cannot reload a script's effects from its
@@ -129,13 +146,30 @@ RedisNode::RedisNode(const std::string& dirIn, bool cluster) : port(FreePort(clu
              << "cluster-require-full-coverage no\n";
     conf.close();
     fs::permissions(dir + "/redis.conf", fs::perms::owner_read | fs::perms::owner_write);
-    Start();
 }
 
 void RedisNode::Start() {
-    process.Start({"redis-server", dir + "/redis.conf"}, dir + "/redis.log");
-    for (int i = 0; i < 200; ++i) {
-        if (Cli("ping").find("PONG") != std::string::npos) return;
+    if (TryStart() != Launch::Up)
+        throw std::runtime_error("redis-server cannot have port " + std::to_string(port) + " again; see " + dir + "/redis.log");
+}
+
+RedisNode::Launch RedisNode::TryStart() {
+    const std::string log = dir + "/redis.log";
+    std::error_code ec;
+    const auto mark = fs::exists(log) ? fs::file_size(log, ec) : 0;
+    process.Start({"redis-server", dir + "/redis.conf"}, log);
+    // Every test's Redis knows the same admin password: only its process id tells this one from
+    // another test's that took the port first.
+    const std::string self = "process_id:" + std::to_string(process.Pid()) + "\r";
+    for (int i = 0; i < 400; ++i) {
+        if (Cli("info server").find(self) != std::string::npos) return Launch::Up;
+        if (process.Ended()) {
+            std::ifstream in(log);
+            in.seekg(std::streamoff(mark));
+            const std::string added((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            if (added.find("Address already in use") != std::string::npos) return Launch::PortTaken;
+            throw std::runtime_error("redis-server on port " + std::to_string(port) + " ended; see " + log);
+        }
         std::this_thread::sleep_for(25ms);
     }
     throw std::runtime_error("redis-server on port " + std::to_string(port) + " does not start");

@@ -31,6 +31,8 @@ public:
     void Stop(int signal = 15);
     void Kill() { Stop(9); }
     bool Running() const { return pid > 0; }
+    // True (and reaped) once the process has ended by itself.
+    bool Ended();
     pid_t Pid() const { return pid; }
 
 private:
@@ -43,7 +45,9 @@ constexpr const char* ADMIN_PASSWORD = "test-admin-pass";
 
 class RedisNode {
 public:
+    // On a free port; one that another program binds first is given up for another.
     RedisNode(const std::string& dir, bool cluster);
+    // On the node's port again.
     void Start();
     void Kill() { process.Kill(); }
     void Restart() { process.Kill(); Start(); }
@@ -54,6 +58,9 @@ public:
     std::string Cli(const std::string& args) const;
 
 private:
+    enum class Launch { Up, PortTaken };
+    void WriteConfig();
+    Launch TryStart();
     Process process;
     bool cluster;
 };
