@@ -279,9 +279,14 @@ MeshData ItemMeshes::LetterTile(char32_t letter, Color tile, Color glyph, const 
         }
     const Vector2 centre = (lo + hi) * 0.5f;
     const float extent = std::max(hi.x - lo.x, hi.y - lo.y);
-    const float scale = extent > 0 ? 0.64f / extent : 1.0f;
+    // A tile lies at any turn on the table, and M, W, N and Z turned read as one another: these
+    // get a bar under the letter that shows which way is down.
+    const bool underline = letter == U'M' || letter == U'W' || letter == U'N' || letter == U'Z';
+    const float scale = extent > 0 ? (underline ? 0.54f : 0.64f) / extent : 1.0f;
+    const Vector2 lift{0, underline ? 0.05f : 0.0f};
     for (auto& o : outlines)
-        for (auto& p : o) p = (p - centre) * scale;
+        for (auto& p : o) p = (p - centre) * scale + lift;
+    if (underline) outlines.push_back({{-0.22f, -0.34f}, {0.22f, -0.34f}, {0.22f, -0.28f}, {-0.22f, -0.28f}});
     // A shallow relief: the glyph stands 0.03 proud of each face, which keeps the tile's bounds
     // (and so its box collider) the size they have always been, now centred.
     const float glyphDepth = 0.06f, proud = 0.03f;
