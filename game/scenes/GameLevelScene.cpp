@@ -300,6 +300,9 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     // The tile bar: a tray drawn under seven slot points, in slot order.
     GameObject* targetBar = GameObject::Create("TargetBar");
     targetBar->transform()->localPosition = {0, GameLevelScene::BAR_Y, GameLevelScene::BAR_Z};
+    // A screen narrower than the bar draws the slots closer together.
+    const float barFit = GameLevelScene::BarFit(r);
+    targetBar->transform()->localScale = {barFit, 1, 1};
     for (int i = 0; i < GameManager::BAR_SLOTS; ++i) {
         GameObject* slot = GameObject::Create("Slot" + std::to_string(i), targetBar->transform());
         slot->transform()->localPosition = {(float(i) - 3) * GameLevelScene::SLOT_SPACING, 0, 0};
@@ -311,9 +314,10 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     std::vector<engine::Ref<GameObject>> slotBacks;
     {
         tray->transform()->localPosition = {0, GameLevelScene::BAR_Y - 0.6f, GameLevelScene::BAR_Z};
+        tray->transform()->localScale = {barFit, 1, 1};
         auto* rend = tray->AddComponent<engine::MeshRenderer>();
         rend->mesh = std::make_shared<const engine::MeshData>(engine::MeshGen::RoundedBox(
-            {GameLevelScene::SLOT_SPACING * 7 + 0.3f, 0.2f, GameLevelScene::TRAY_DEPTH}, 0.1f, Color::white()));
+            {GameLevelScene::TrayWidth(), 0.2f, GameLevelScene::TRAY_DEPTH}, 0.1f, Color::white()));
         rend->meshKey = "level:BarTray";
         rend->tint = BAR_COLOUR;
         rend->castShadows = false;
@@ -620,6 +624,10 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
 }  // namespace
 
 float GameLevelScene::WallX(float r) { return ORTHO_SIZE * r - WALL_INSET; }
+
+float GameLevelScene::TrayWidth() { return SLOT_SPACING * GameManager::BAR_SLOTS + 0.3f; }
+
+float GameLevelScene::BarFit(float r) { return std::min(1.0f, (2 * ORTHO_SIZE * r - 2 * BAR_MARGIN) / TrayWidth()); }
 
 GameLevelRefs GameLevelScene::Build(const GameLevelSceneOptions& options) {
     SceneState& s = state();

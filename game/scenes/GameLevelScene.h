@@ -67,6 +67,7 @@ public:
     static constexpr float SLOT_SPACING = 0.95f;
     static constexpr float SLOT_SIZE = 0.84f;   // width of a slot's well
     static constexpr float TRAY_DEPTH = 1.15f;
+    static constexpr float BAR_MARGIN = 0.15f;  // least room between the tray and a screen edge
     static constexpr float COMBO_BAR_SECONDS = 4.0f;
     // The pile steps at 60 Hz: half the cost of the engine's default, and nothing falls or is
     // thrown fast enough to pass through the floor, a wall or another item.
@@ -76,6 +77,10 @@ public:
     // Inner face of the side walls for a screen of width/height ratio r: just inside the screen's
     // edges, where the borders manager puts them.
     static float WallX(float r);
+    static float TrayWidth();
+    // The bar's width, as a share of its own, on a screen of width/height ratio r: 1 unless the
+    // screen is too narrow for it.
+    static float BarFit(float r);
     // Canvas units per world unit (the canvas fits the screen's height).
     static float CanvasUnitsPerWorldUnit() { return 1920.0f / (2 * ORTHO_SIZE); }
 

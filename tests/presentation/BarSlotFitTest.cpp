@@ -45,3 +45,30 @@ TEST_F(LevelPlayTest, EveryItemFillsItsBarSlot) {
         EXPECT_LE(f.y, GameLevelScene::TRAY_DEPTH) << d.name << " stands out of the tray";
     }
 }
+
+// On a narrow phone the bar draws its slots closer: every well stays on screen and the widest
+// item still fits between its neighbours.
+TEST_F(LevelPlayTest, TheBarFitsNarrowScreens) {
+    using VornBase::GameLevelScene;
+    float widest = 0;
+    for (const auto& d : VornBase::LevelContent::Items()) {
+        const auto* r = VornBase::LevelContent::Template(d.name)->GetComponent<engine::MeshRenderer>();
+        widest = std::max(widest, BarFootprint(*r->mesh).x * d.smallSize);
+    }
+    const std::pair<int, int> screens[] = {{1080, 1920}, {1080, 2340}, {1080, 2520}, {720, 1600}};
+    for (auto [w, h] : screens) {
+        Build(leveltest::Normal({{"apple", 1}}, {{"marble", 1}}), w, h);
+        engine::Transform* slots = gm->targetBar->transform();
+        ASSERT_EQ(slots->childCount(), 7);
+        const float pitch = slots->GetChild(1)->position().x - slots->GetChild(0)->position().x;
+        EXPECT_GE(pitch, widest) << w << "x" << h;
+        const float halfWell = GameLevelScene::SLOT_SIZE * GameLevelScene::BarFit(float(w) / float(h)) / 2;
+        for (int i : {0, 6}) {
+            const engine::Vector3 at = slots->GetChild(i)->position();
+            for (float dx : {-halfWell, halfWell}) {
+                const float x = refs.camera->WorldToScreenPoint(at + engine::Vector3{dx, 0, 0}).x;
+                EXPECT_TRUE(x > 0 && x < float(w)) << w << "x" << h << " slot " << i << " edge at " << x;
+            }
+        }
+    }
+}
