@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 
 
 namespace engine {
@@ -54,6 +56,151 @@ void MeshGen::Strip(MeshData& m, const std::vector<MeshVertex>& a, const std::ve
 
 MeshData MeshGen::Placed(MeshData m, Vector3 t, Quaternion r, Vector3 s) {
     m.Transform(t, r, s);
+    return m;
+}
+
+Quaternion MeshGen::FromTo(Vector3 from, Vector3 to) {
+    const Vector3 f = from.Normalized(), t = to.Normalized();
+    const float d = Vector3::Dot(f, t);
+    if (d < -0.9999f) {
+        // Opposite: half a turn about any axis square to both.
+        Vector3 axis = Vector3::Cross(f, Vector3::right());
+        if (axis.SqrMagnitude() < 1e-6f) axis = Vector3::Cross(f, Vector3::up());
+        return Quaternion::AngleAxis(180, axis);
+    }
+    const Vector3 c = Vector3::Cross(f, t);
+    Quaternion q{c.x, c.y, c.z, 1 + d};
+    const float len = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x / len, q.y / len, q.z / len, q.w / len};
+}
+
+void MeshGen::SmoothNormals(MeshData& m, float creaseDegrees) {
+    const size_t nv = m.vertices.size(), nf = m.indices.size() / 3;
+    std::vector<Vector3> faceN(nf);      // area weighted
+    std::vector<Vector3> own(nv);        // each vertex's own faces, for telling creases
+    std::vector<uint32_t> start(nv + 1, 0), faces(nf * 3);
+    for (size_t f = 0; f < nf; ++f) {
+        const uint32_t* t = &m.indices[f * 3];
+        const Vector3 a = m.vertices[t[0]].position;
+        faceN[f] = Vector3::Cross(m.vertices[t[1]].position - a, m.vertices[t[2]].position - a);
+        for (int k = 0; k < 3; ++k) {
+            own[t[k]] += faceN[f];
+            ++start[t[k] + 1];
+        }
+    }
+    for (size_t v = 0; v < nv; ++v) start[v + 1] += start[v];
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (size_t f = 0; f < nf; ++f)
+        for (int k = 0; k < 3; ++k) faces[fill[m.indices[f * 3 + k]]++] = static_cast<uint32_t>(f);
+
+    // Vertices at one position (seams of lathes, strips and appended parts) form a group.
+    auto key = [](Vector3 p) {
+        auto q = [](float x) { return static_cast<int64_t>(std::llround(x * 8192.0f)) & 0x1fffff; };
+        return (q(p.x) << 42) | (q(p.y) << 21) | q(p.z);
+    };
+    std::unordered_map<int64_t, std::vector<uint32_t>> groups;
+    groups.reserve(nv);
+    for (size_t v = 0; v < nv; ++v) groups[key(m.vertices[v].position)].push_back(static_cast<uint32_t>(v));
+
+    const float crease = std::cos(creaseDegrees * Mathf::Deg2Rad);
+    for (const auto& [k, members] : groups) {
+        (void)k;
+        for (uint32_t v : members) {
+            const Vector3 mine = own[v].Normalized();
+            if (mine.SqrMagnitude() == 0) continue;  // a vertex of no face keeps its normal
+            Vector3 sum{};
+            for (uint32_t u : members)
+                for (uint32_t i = start[u]; i < start[u + 1]; ++i) {
+                    const Vector3 n = faceN[faces[i]];
+                    if (Vector3::Dot(n.Normalized(), mine) >= crease) sum += n;
+                }
+            m.vertices[v].normal = sum.SqrMagnitude() > 0 ? sum.Normalized() : mine;
+        }
+    }
+}
+
+void MeshGen::Paint(MeshData& m, const std::function<Color(const MeshVertex&)>& paint) {
+    for (auto& v : m.vertices) v.color = paint(v);
+}
+
+void MeshGen::Deform(MeshData& m, const std::function<Vector3(Vector3)>& move, float creaseDegrees) {
+    for (auto& v : m.vertices) v.position = move(v.position);
+    for (auto& p : m.hull) p = move(p);
+    SmoothNormals(m, creaseDegrees);
+}
+
+MeshData MeshGen::Loft(const Polygon2D::Outline& section, const std::vector<LathePoint>& profile, float creaseDegrees) {
+    MeshData m;
+    const size_t n = section.size();
+    if (n < 3 || profile.size() < 2) return m;
+    const float eps = 1e-6f;
+    auto ring = [&](const LathePoint& p, Color color, float v) {
+        std::vector<MeshVertex> r;
+        r.reserve(n + 1);
+        for (size_t i = 0; i <= n; ++i) {
+            const Vector2 q = section[i % n];
+            r.push_back({{q.x * p.r, p.y, q.y * p.r}, Vector3::up(), color, {static_cast<float>(i) / n, v}});
+        }
+        return r;
+    };
+    const float last = static_cast<float>(profile.size() - 1);
+    for (size_t s = 0; s + 1 < profile.size(); ++s) {
+        const LathePoint &a = profile[s], &b = profile[s + 1];
+        Strip(m, ring(a, a.color, s / last), ring(b, a.color, (s + 1) / last), a.r < eps, b.r < eps);
+    }
+    OrientOutwards(m);
+    SmoothNormals(m, creaseDegrees);
+    const size_t stride = std::max<size_t>(1, n / 16);
+    for (const auto& p : profile) {
+        if (p.r < eps) {
+            m.hull.push_back({0, p.y, 0});
+            continue;
+        }
+        for (size_t i = 0; i < n; i += stride) m.hull.push_back({section[i].x * p.r, p.y, section[i].y * p.r});
+    }
+    return m;
+}
+
+MeshData MeshGen::Sweep(const std::vector<SweepPoint>& path, int sides) {
+    MeshData m;
+    const size_t n = path.size();
+    if (n < 2) return m;
+    sides = std::max(3, sides);
+    std::vector<Vector3> tangent(n);
+    for (size_t i = 0; i < n; ++i) tangent[i] = (path[std::min(i + 1, n - 1)].at - path[i > 0 ? i - 1 : 0].at).Normalized();
+    // A frame carried along the path without twisting.
+    Vector3 side = Vector3::Cross(tangent[0], Vector3::up());
+    if (side.SqrMagnitude() < 1e-6f) side = Vector3::Cross(tangent[0], Vector3::right());
+    side = side.Normalized();
+    auto ring = [&](Vector3 at, float radius, Vector3 t, Vector3 s, Color color, float u) {
+        const Vector3 b = Vector3::Cross(t, s);
+        std::vector<MeshVertex> r;
+        for (int i = 0; i <= sides; ++i) {
+            const float a = (i == sides) ? 0 : TAU * i / sides;
+            const Vector3 d = s * std::cos(a) + b * std::sin(a);
+            r.push_back({at + d * radius, d, color, {u, static_cast<float>(i) / sides}});
+        }
+        return r;
+    };
+    std::vector<MeshVertex> prev;
+    bool prevPole = false;
+    auto add = [&](std::vector<MeshVertex> r, bool pole) {
+        if (!prev.empty()) Strip(m, prev, r, prevPole, pole);
+        prev = std::move(r);
+        prevPole = pole;
+    };
+    if (path[0].radius > 0) add(ring(path[0].at, 0, tangent[0], side, path[0].color, 0), true);
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0) side = (FromTo(tangent[i - 1], tangent[i]) * side).Normalized();
+        const float u = static_cast<float>(i) / (n - 1);
+        const bool pole = path[i].radius <= 0;
+        auto r = ring(path[i].at, std::max(0.0f, path[i].radius), tangent[i], side, path[i].color, u);
+        for (int k = 0; k < sides; k += 2) m.hull.push_back(r[static_cast<size_t>(k)].position);
+        add(std::move(r), pole);
+    }
+    if (path[n - 1].radius > 0) add(ring(path[n - 1].at, 0, tangent[n - 1], side, path[n - 1].color, 1), true);
+    OrientOutwards(m);
+    SmoothNormals(m, 70);
     return m;
 }
 

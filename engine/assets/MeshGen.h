@@ -3,6 +3,7 @@
 // on the origin, y up, with a coarse convex point list for its collision hull. No GPU needed, so
 // the headless game and physics use the same shapes the window draws. Meshes kept by name live
 // in MeshLibrary.
+#include <functional>
 #include <vector>
 
 #include "engine/assets/MeshData.h"
@@ -44,6 +45,27 @@ public:
     static void OrientOutwards(MeshData& m);
     // Points on an elliptic arc for a lathe profile, radius clamped at the axis.
     static std::vector<LathePoint> Arc(float cx, float cy, float rx, float ry, float from, float to, int steps, Color c);
+    // A lathe whose turn follows a section outline instead of a circle: each profile point scales
+    // the section (x, z in the xz plane, counter-clockwise seen from above) by r at height y. Star,
+    // heart and gem solids come from this; normals are smoothed up to the crease angle.
+    static MeshData Loft(const Polygon2D::Outline& section, const std::vector<LathePoint>& profile,
+                         float creaseDegrees = 50);
+    struct SweepPoint {
+        Vector3 at;
+        float radius;
+        Color color = Color::white();
+    };
+    // A tube along a path, closed at both ends: stems, seams, handles, ribbons. Normals are smooth.
+    static MeshData Sweep(const std::vector<SweepPoint>& path, int sides = 8);
+    // Normals anew from the triangles: faces meeting at a shared position are averaged unless they
+    // meet at more than the crease angle, so seams between parts of one solid disappear.
+    static void SmoothNormals(MeshData& m, float creaseDegrees = 60);
+    // Recolours vertex by vertex: stripes, spots, halves.
+    static void Paint(MeshData& m, const std::function<Color(const MeshVertex&)>& paint);
+    // Moves every vertex and hull point, then smooths the normals anew: bends, bumps, dents.
+    static void Deform(MeshData& m, const std::function<Vector3(Vector3)>& move, float creaseDegrees = 60);
+    // The rotation taking direction `from` onto direction `to`.
+    static Quaternion FromTo(Vector3 from, Vector3 to);
     static MeshData Placed(MeshData m, Vector3 t, Quaternion r = {}, Vector3 s = Vector3::one());
     // The colour scaled by k, channels capped at 1.
     static Color Shade(Color c, float k);

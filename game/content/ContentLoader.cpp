@@ -81,6 +81,9 @@ void CheckItem(const ItemTemplateData& item, JsonFieldReader& in) {
     if (!Contains(ItemShapes(), item.shape))
         in.Fail("shape " + Quote(item.shape) + " is not a shape the mesh generator builds" +
                 SuggestName(item.shape, ItemShapes()));
+    if (!item.mesh.empty() && !ItemMeshes::HasTrinket(item.mesh))
+        in.Fail("mesh " + Quote(item.mesh) + " is not one of the items' meshes" +
+                SuggestName(item.mesh, ItemMeshes::TrinketNames()));
     std::array<float, 3> rgb{};
     if (!ParseHexColour(item.colour, rgb)) in.Fail("colour " + Quote(item.colour) + " is not a #rrggbb colour");
     if (!item.colour2.empty() && !ParseHexColour(item.colour2, rgb))
@@ -229,6 +232,7 @@ ContentResult<ItemList> ParseItems(const std::string& text, const std::string& s
         in.String("shape", item.shape);
         in.String("colour", item.colour);
         in.String("colour2", item.colour2, false);
+        in.String("mesh", item.mesh, false);
         in.Float("smallSize", item.smallSize);
         in.RejectUnknownFields();
         if (in.Failed()) continue;

@@ -2,8 +2,14 @@
 // The items' meshes, registered by shape name into the engine's mesh library ("sphere", "star",
 // "letter", ...): every shape centred on the origin, about one unit across, y up, with a coarse
 // convex hull for its collider.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "engine/assets/Font.h"
 #include "engine/assets/MeshData.h"
+#include "game/content/ItemTemplateData.h"
 
 namespace VornBase {
 
@@ -33,6 +39,28 @@ public:
     static engine::MeshData LetterTile(char32_t letter, engine::Color tile, engine::Color glyph,
                                        const engine::Font* font = engine::Font::Default());
     static engine::MeshData Hammer(engine::Color head, engine::Color handle);
+
+    // The items' own looks ("apple", "die", ...), named by an item's "mesh" in content/items.json.
+    // Each is seen in the tile bar from +z, y up. An item without a second colour gets the
+    // trinket's own. shapeAxis tells where the item's collision shape stands (0 x, 1 y, 2 z): rings
+    // and cut stones face +z, so the shape built along y is turned with them.
+    struct Trinket {
+        engine::MeshData mesh;
+        int shapeAxis = 1;
+    };
+    static bool HasTrinket(std::string_view name);
+    static std::vector<std::string> TrinketNames();
+    // An unknown name gives an empty mesh.
+    static Trinket MakeTrinket(std::string_view name, engine::Color main, std::optional<engine::Color> second);
+
+    // What the level builds for an item: its look (the trinket, or the shape's mesh for items
+    // without one) and the mesh its collision shape is taken from, standing along shapeAxis.
+    struct ItemLook {
+        engine::MeshData mesh;
+        engine::MeshData shape;
+        int shapeAxis = 1;
+    };
+    static ItemLook ForItem(const ItemTemplateData& item);
 };
 
 }  // namespace VornBase

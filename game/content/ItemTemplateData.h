@@ -12,6 +12,7 @@ struct ItemTemplateData {
     std::string shape;    // one of the mesh generator's shapes
     std::string colour;   // "#rrggbb"
     std::string colour2;  // second part's colour, empty for one-coloured items
+    std::string mesh;     // the item's own look (ItemMeshes' trinkets); empty: the shape's mesh
     float smallSize = 0.5f;
 };
 

@@ -7,7 +7,6 @@
 
 #include "engine/anim/Animation.h"
 #include "engine/assets/MeshGen.h"
-#include "engine/assets/MeshLibrary.h"
 #include "engine/assets/MeshRenderer.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -65,7 +64,6 @@ Templates& templates() {
     return t;
 }
 
-// Meshes are engine-free data, generated once per process and shared by every copy.
 // The merge's pop: a quick swell past full size, a small settle, then gone.
 engine::AnimationClipPtr MergePopClip() {
     static const engine::AnimationClipPtr clip = [] {
@@ -76,15 +74,21 @@ engine::AnimationClipPtr MergePopClip() {
     return clip;
 }
 
-std::shared_ptr<const engine::MeshData> MeshFor(const ItemTemplateData& d) {
-    static std::map<int, std::shared_ptr<const engine::MeshData>> cache;
+// Meshes are engine-free data, generated once per process and shared by every copy. The
+// collision shape stays that of the item's content shape, turned to where its look stands it.
+struct ItemLook {
+    std::shared_ptr<const engine::MeshData> mesh;
+    std::shared_ptr<const engine::MeshData> shape;
+    int shapeAxis = 1;
+};
+
+const ItemLook& LookFor(const ItemTemplateData& d) {
+    static std::map<int, ItemLook> cache;
     auto it = cache.find(d.id);
     if (it != cache.end()) return it->second;
-    char32_t letter = d.shape == "letter" && !d.name.empty() ? char32_t(static_cast<unsigned char>(d.name[0])) : 0;
-    ItemMeshes::Register();
-    auto mesh = std::make_shared<const engine::MeshData>(engine::MeshLibrary::Make(d.shape, engine::Color::FromHex(d.colour), letter));
-    cache[d.id] = mesh;
-    return mesh;
+    ItemMeshes::ItemLook look = ItemMeshes::ForItem(d);
+    return cache[d.id] = ItemLook{std::make_shared<const engine::MeshData>(std::move(look.mesh)),
+                                  std::make_shared<const engine::MeshData>(std::move(look.shape)), look.shapeAxis};
 }
 
 // The hull's extreme points in 26 directions: close to the full outline, and a far cheaper shape
@@ -111,7 +115,12 @@ std::vector<engine::Vector3> SimplifiedHull(const std::vector<engine::Vector3>& 
 
 // Shapes whose outline a primitive follows closely get that primitive: a pile of them costs a
 // fraction of a pile of hulls. The rest keep the simplified hull of their mesh.
-engine::Collider* AddItemCollider(GameObject* go, const std::string& shape, const engine::MeshData& mesh) {
+engine::Collider* AddItemCollider(GameObject* go, const std::string& shape, const engine::MeshData& shapeMesh, int axis) {
+    // The shape's mesh is built along y; a trinket standing along z turns it a quarter about x.
+    engine::MeshData mesh = shapeMesh;
+    axis = std::clamp(axis, 0, 2);
+    if (axis == 2) mesh.Transform({}, engine::Quaternion::AngleAxis(90, engine::Vector3::right()));
+    if (axis == 0) mesh.Transform({}, engine::Quaternion::AngleAxis(-90, engine::Vector3::forward()));
     engine::Vector3 lo, hi;
     mesh.BoundsOf(lo, hi);
     engine::Vector3 size = hi - lo;
@@ -119,7 +128,8 @@ engine::Collider* AddItemCollider(GameObject* go, const std::string& shape, cons
     // Rounding noise would make a compound of a centred shape.
     for (float* c : {&center.x, &center.y, &center.z})
         if (std::fabs(*c) < 1e-3f) *c = 0;
-    const float round = 0.5f * std::max(size.x, size.z);
+    const float along = (&size.x)[axis];
+    const float round = 0.5f * std::max((&size.x)[(axis + 1) % 3], (&size.x)[(axis + 2) % 3]);
     if (shape == "sphere") {
         auto* c = go->AddComponent<engine::SphereCollider>();
         c->radius = 0.5f * std::max(size.x, std::max(size.y, size.z));
@@ -135,21 +145,24 @@ engine::Collider* AddItemCollider(GameObject* go, const std::string& shape, cons
     if (shape == "cylinder" || shape == "torus" || shape == "donut") {
         auto* c = go->AddComponent<engine::CylinderCollider>();
         c->radius = round;
-        c->height = size.y;
+        c->height = along;
+        c->direction = axis;
         c->center = center;
         return c;
     }
     if (shape == "capsule" || shape == "egg") {
         auto* c = go->AddComponent<engine::CapsuleCollider>();
         c->radius = round;
-        c->height = std::max(size.y, 2 * round);
+        c->height = std::max(along, 2 * round);
+        c->direction = axis;
         c->center = center;
         return c;
     }
     if (shape == "cone") {
         auto* c = go->AddComponent<engine::ConeCollider>();
         c->radius = round;
-        c->height = size.y;
+        c->height = along;
+        c->direction = axis;
         c->center = center;
         return c;
     }
@@ -218,11 +231,11 @@ GameObject* LevelContent::BuildItemTemplate(const ItemTemplateData& d, GameObjec
     // Some damping lets a pile come to rest (and stop costing physics time) soon after it lands.
     body->drag = 0.2f;
     body->angularDrag = 1.0f;
-    auto mesh = MeshFor(d);
+    const ItemLook& look = LookFor(d);
     auto* renderer = go->AddComponent<engine::MeshRenderer>();
-    renderer->mesh = mesh;
+    renderer->mesh = look.mesh;
     renderer->meshKey = id->propImage;
-    auto* collider = AddItemCollider(go, d.shape, *mesh);
+    auto* collider = AddItemCollider(go, d.shape, *look.shape, look.shapeAxis);
     // Copies can be tapped only once DelayCollider switches the shape on.
     collider->SetEnabled(false);
     return go;
