@@ -54,7 +54,8 @@ public:
     static Trinket MakeTrinket(std::string_view name, engine::Color main, std::optional<engine::Color> second);
 
     // What the level builds for an item: its look (the trinket, or the shape's mesh for items
-    // without one) and the mesh its collision shape is taken from, standing along shapeAxis.
+    // without one) and the mesh its collision shape is taken from, turned to stand along
+    // shapeAxis. A look whose shape's collider fills its box is stretched onto that box.
     struct ItemLook {
         engine::MeshData mesh;
         engine::MeshData shape;

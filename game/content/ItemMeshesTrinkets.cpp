@@ -232,15 +232,17 @@ MeshData Crate(Color wood, Color frame) {
 }
 
 MeshData Sponge(Color foam, Color scourer) {
-    MeshData m = MeshGen::RoundedBox({0.78f, 0.44f, 0.58f}, 0.06f, foam, 2);
-    m.Transform({0, -0.1f, 0});
-    m.Append(MeshGen::RoundedBox({0.78f, 0.14f, 0.58f}, 0.04f, scourer, 1), {0, 0.19f, 0});
+    MeshData m = MeshGen::RoundedBox({0.8f, 0.58f, 0.8f}, 0.07f, foam, 2);
+    m.Transform({0, -0.11f, 0});
+    m.Append(MeshGen::RoundedBox({0.8f, 0.2f, 0.8f}, 0.05f, scourer, 1), {0, 0.3f, 0});
     // Pores on the front and the sides.
     const Color pore = Darker(foam, 0.72f);
     const Vector2 front[] = {{-0.25f, -0.02f}, {0.05f, -0.2f}, {0.22f, 0.0f}, {-0.05f, 0.04f}, {-0.2f, -0.22f}, {0.28f, -0.22f}};
     for (Vector2 p : front) {
-        AddOn(m, Bead(pore), {p.x, p.y, 0.292f}, {0, 0, 1}, {0.07f, 0.02f, 0.06f});
-        AddOn(m, Bead(pore), {-p.x, p.y, -0.292f}, {0, 0, -1}, {0.07f, 0.02f, 0.06f});
+        for (int side = 0; side < 4; ++side) {
+            const Quaternion q = Quaternion::AngleAxis(90.0f * side, Vector3::up());
+            AddOn(m, Bead(pore), q * Vector3{p.x, p.y * 1.2f, 0.402f}, q * Vector3{0, 0, 1}, {0.08f, 0.02f, 0.07f});
+        }
     }
     return m;
 }
@@ -272,21 +274,28 @@ MeshData Phone(Color body, Color keys) {
 }
 
 MeshData Cushion(Color cover, Color piping) {
-    MeshData m = MeshGen::RoundedBox({0.8f, 0.8f, 0.22f}, 0.1f, cover, 3);
-    // Stuffed: the middle swells, the corners stay pinched.
-    MeshGen::Deform(m, [](Vector3 p) {
-        const float fx = 1 - std::min(1.0f, p.x * p.x / 0.16f), fy = 1 - std::min(1.0f, p.y * p.y / 0.16f);
-        return Vector3{p.x * (1 - 0.08f * fy), p.y * (1 - 0.08f * fx), p.z * (1 + 1.6f * fx * fy)};
-    });
+    // Stuffed: the middle swells, the edges draw in between the pinched corners.
+    auto stuff = [](Vector3 p) {
+        const float fx = 1 - std::min(1.0f, p.x * p.x / 0.13f), fy = 1 - std::min(1.0f, p.y * p.y / 0.13f);
+        return Vector3{p.x * (1 - 0.16f * fy), p.y * (1 - 0.16f * fx), p.z * (1 + 1.8f * fx * fy)};
+    };
+    MeshData m = MeshGen::RoundedBox({0.72f, 0.72f, 0.2f}, 0.09f, cover, 4);
+    MeshGen::Deform(m, stuff);
     std::vector<Vector3> seam;
     for (int i = 0; i <= 32; ++i) {
         const float a = TAU * i / 32;
         const float c = std::cos(a), s = std::sin(a);
         // A rounded square.
-        const float r = 0.39f / std::pow(std::pow(std::fabs(c), 5.0f) + std::pow(std::fabs(s), 5.0f), 0.2f);
-        seam.push_back({r * c * 0.97f, r * s * 0.97f, 0});
+        const float r = 0.355f / std::pow(std::pow(std::fabs(c), 5.0f) + std::pow(std::fabs(s), 5.0f), 0.2f);
+        seam.push_back(stuff({r * c, r * s, 0}));
     }
-    m.Append(Tube(seam, 0.03f, piping, 5));
+    m.Append(Tube(seam, 0.028f, piping, 5));
+    // Tassels at the corners.
+    for (int i = 0; i < 4; ++i) {
+        const float a = TAU * i / 4 + TAU / 8;
+        const Vector3 d{std::cos(a), std::sin(a), 0};
+        m.Append(MeshGen::Cone(0.05f, 0.12f, piping, 8), d * 0.5f, Along(d));
+    }
     for (int s = -1; s <= 1; s += 2) m.Append(MeshGen::Sphere(0.045f, piping, 10, 6), {0, 0, s * 0.27f});
     return m;
 }
@@ -339,7 +348,13 @@ MeshData Drum(Color shell, Color head) {
 }
 
 MeshData Candle(Color wax, Color flame) {
-    MeshData m = MeshGen::Lathe({{0, -0.4f, wax}, {0.2f, -0.4f, wax, true}, {0.2f, 0.12f, wax}, {0.17f, 0.16f, wax}, {0, 0.14f, wax}}, 16);
+    MeshData m = MeshGen::Lathe({{0, -0.34f, wax}, {0.2f, -0.34f, wax, true}, {0.2f, 0.12f, wax}, {0.17f, 0.16f, wax}, {0, 0.14f, wax}}, 16);
+    // The holder: a brass dish with a ring handle.
+    const Color brass = Hex("#c9a227");
+    m.Append(MeshGen::Lathe({{0, -0.4f, brass}, {0.3f, -0.4f, brass, true}, {0.34f, -0.33f, brass, true}, {0.31f, -0.33f, brass, true},
+                             {0.22f, -0.36f, brass}, {0, -0.36f, brass}},
+                            18));
+    m.Append(MeshGen::Torus(0.06f, 0.018f, brass, 10, 5), {0.36f, -0.36f, 0}, Quaternion::AngleAxis(90, Vector3::right()));
     // Drips down the side.
     const float drips[][3] = {{0.3f, 0.13f, 0.5f}, {1.5f, 0.2f, 0.7f}, {2.6f, 0.1f, 0.45f}, {4.0f, 0.17f, 0.6f}, {5.2f, 0.12f, 0.5f}};
     for (const auto& d : drips) {
@@ -364,15 +379,15 @@ MeshData Carrot(Color root, Color tops) {
     std::vector<LP> p{{0, -0.45f, root}};
     for (int i = 1; i <= 8; ++i) {
         const float t = static_cast<float>(i) / 8;
-        const float r = 0.19f * std::pow(t, 0.75f);
+        const float r = 0.24f * std::pow(t, 0.75f);
         p.push_back({r, -0.45f + 0.63f * t, i % 2 ? root : Darker(root, 0.85f)});
     }
-    p.push_back({0.12f, 0.2f, root});
+    p.push_back({0.15f, 0.2f, root});
     p.push_back({0, 0.21f, root});
     MeshData m = MeshGen::Lathe(p, 14);
-    for (int i = 0; i < 3; ++i) {
-        const float a = -0.5f + 0.5f * i;
-        const Vector3 tip{0.16f * std::sin(a), 0.45f, 0.04f * (i - 1)};
+    for (int i = 0; i < 5; ++i) {
+        const float a = -0.9f + 0.45f * i;
+        const Vector3 tip{0.3f * std::sin(a), 0.2f + 0.25f * std::cos(a), 0.04f * (i - 2)};
         m.Append(MeshGen::Sweep({{{0, 0.19f, 0}, 0.035f, tops}, {Vector3{0, 0.19f, 0} * 0.5f + tip * 0.5f, 0.045f, tops}, {tip, 0.01f, tops}}, 6));
     }
     return m;
@@ -510,9 +525,7 @@ MeshData Pill(Color a, Color b) {
     const auto top = MeshGen::Arc(0, 0.22f, 0.23f, 0.23f, 0, Mathf::PI / 2, 6, b);
     p.push_back({0.23f, 0.02f, b});
     p.insert(p.end(), top.begin(), top.end());
-    MeshData m = MeshGen::Lathe(p, 16);
-    m.Transform({}, Quaternion::AngleAxis(-20, {0, 0, 1}));
-    return m;
+    return MeshGen::Lathe(p, 16);
 }
 
 // A capsule along y bent into an arc towards +x, with a lumpy surface.
@@ -527,12 +540,11 @@ MeshData BentCapsule(float radius, float length, float bend, Color c, const std:
 }
 
 MeshData JellyBean(Color c, Color speck) {
-    MeshData m = BentCapsule(0.24f, 0.78f, -0.14f, c, [](Vector3) { return 0.0f; }, 14);
+    MeshData m = BentCapsule(0.22f, 0.92f, 0.12f, c, [](Vector3) { return 0.0f; }, 14);
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         const Vector3 p = v.position * 14.0f;
         return std::sin(p.x) * std::sin(p.y * 1.3f) * std::sin(p.z) > 0.45f ? speck : c;
     });
-    m.Transform({}, Quaternion::AngleAxis(90, {0, 0, 1}), {1, 1, 0.85f});
     return m;
 }
 
@@ -541,12 +553,11 @@ MeshData Pickle(Color c, Color wart) {
         const float a = std::atan2(p.z, p.x);
         return 0.09f * std::sin(7 * a) * std::sin(p.y * 26);
     };
-    MeshData m = BentCapsule(0.2f, 0.96f, 0.1f, c, bump, 14);
+    MeshData m = BentCapsule(0.2f, 0.96f, 0.06f, c, bump, 14);
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         const float a = std::atan2(v.position.z, v.position.x - 0.1f);
         return std::sin(7 * a) * std::sin(v.position.y * 26) > 0.5f ? wart : c;
     });
-    m.Transform({}, Quaternion::AngleAxis(-25, {0, 0, 1}));
     return m;
 }
 
@@ -622,7 +633,7 @@ MeshData JadeHeart(Color c, Color setting) {
 MeshData Boomerang(Color c, Color stripes) {
     // The centre line: a wide V opening to +x with its elbow on the left.
     auto centre = [](float s) { return Vector2{-0.3f + 0.52f * s * s, 0.4f * s}; };
-    auto width = [](float s) { return 0.11f * (1 - 0.25f * s * s); };
+    auto width = [](float s) { return 0.14f * (1 - 0.2f * s * s); };
     Polygon2D::Outline top, bottom;
     const int n = 14;
     for (int i = 0; i <= n; ++i) {
@@ -688,16 +699,33 @@ MeshData Clover(Color c, Color vein) {
 
 // --- Gems -------------------------------------------------------------------------------------
 
-MeshData Ruby(Color c) { return CutStone(Polar(10, [](float) { return 0.42f; }), 0.16f, 0.34f, 0.6f, c); }
+// A round brilliant seen from its side, table up: the gem of every jeweller's sign.
+MeshData Ruby(Color c) {
+    MeshData m = MeshGen::Lathe({{0, -0.42f, Darker(c, 0.7f), true},
+                                 {0.45f, 0.04f, c, true},
+                                 {0.45f, 0.1f, Lighter(c, 0.2f), true},
+                                 {0.28f, 0.28f, Lighter(c, 0.45f), true},
+                                 {0, 0.28f, Lighter(c, 0.45f), true}},
+                                12);
+    m.Flatten();
+    return m;
+}
 
 MeshData Sapphire(Color c) {
-    return CutStone(Polar(12, [](float a) { return 0.3f / std::sqrt(std::pow(std::cos(a) / 1.0f, 2.0f) + std::pow(std::sin(a) / 1.45f, 2.0f)); }),
-                    0.15f, 0.32f, 0.55f, c);
+    // A trillion: a triangle with softly bowed sides, point up.
+    Polygon2D::Outline o;
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 4; ++i) {
+            const float a = Mathf::PI / 2 + TAU * k / 3 + TAU / 3 * i / 4;
+            const float bow = 1 - 0.32f * std::sin(Mathf::PI * i / 4);
+            o.push_back({0.56f * bow * std::cos(a), 0.56f * bow * std::sin(a) - 0.04f});
+        }
+    return CutStone(o, 0.15f, 0.32f, 0.55f, c);
 }
 
 MeshData Emerald(Color c) {
     // An octagon: a rectangle with its corners cut.
-    const float w = 0.3f, h = 0.4f, k = 0.11f;
+    const float w = 0.45f, h = 0.5f, k = 0.14f;
     Polygon2D::Outline o{{w, -h + k}, {w, h - k}, {w - k, h}, {-w + k, h}, {-w, h - k}, {-w, -h + k}, {-w + k, -h}, {w - k, -h}};
     // Step cut: a flat pavilion and a broad table.
     Polygon2D::Outline section;
@@ -717,14 +745,17 @@ MeshData Emerald(Color c) {
 }
 
 MeshData Topaz(Color c) {
-    // A pear: round below, drawn to a point above.
-    auto r = [](float a) {
-        const float up = std::max(0.0f, std::sin(a));
-        return 0.3f + 0.16f * std::pow(up, 3.0f);
-    };
-    Polygon2D::Outline o = Polar(14, r, -Mathf::PI / 2);
-    o[7] = {0, 0.5f};  // the point
-    for (auto& p : o) p.y -= 0.04f;
+    // A kite cut: long point up, short point down, its sides gently bowed.
+    const Vector2 corners[] = {{0, 0.64f}, {-0.47f, 0.06f}, {0, -0.5f}, {0.47f, 0.06f}};
+    Polygon2D::Outline o;
+    for (int k = 0; k < 4; ++k) {
+        const Vector2 a = corners[k], b = corners[(k + 1) % 4];
+        for (int i = 0; i < 3; ++i) {
+            const float t = i / 3.0f;
+            const Vector2 p = a + (b - a) * t;
+            o.push_back(p * (1 + 0.12f * std::sin(Mathf::PI * t)));
+        }
+    }
     return CutStone(o, 0.15f, 0.32f, 0.55f, c);
 }
 
@@ -732,7 +763,7 @@ MeshData Topaz(Color c) {
 
 MeshData Cheese(Color c, Color rind) {
     // A wedge: the cut face towards the front, the rind at the back.
-    Polygon2D::Outline o{{-0.42f, -0.36f}, {0.42f, -0.36f}, {0.42f, 0.2f}};
+    Polygon2D::Outline o{{-0.44f, -0.34f}, {0.44f, -0.34f}, {0.44f, 0.3f}};
     MeshData m = MeshGen::Extrude({o}, 0.5f, c);
     m.Transform({}, Quaternion::AngleAxis(180, Vector3::up()));
     m.Append(MeshGen::Extrude({o}, 0.04f, rind), {0, 0, -0.265f}, Quaternion::AngleAxis(180, Vector3::up()));
@@ -784,7 +815,10 @@ MeshData BananaTrinket(Color c, Color tips) {
         // Faint ridges along its length.
         return static_cast<int>(v.uv.y * 12 + 0.5f) % 3 == 0 ? Darker(c, 0.9f) : c;
     });
-    m.Append(MeshGen::Cylinder(0.035f, 0.1f, Lighter(tips, 0.2f), 6), {-0.58f, 0.34f, 0}, Quaternion::AngleAxis(50, {0, 0, 1}));
+    // The stalk out of the left tip.
+    const float a = -0.85f;
+    const Vector3 tip{0.75f * std::sin(a), 0.75f * (1 - std::cos(a)) - 0.18f, 0}, out{-std::cos(a), -std::sin(a), 0};
+    m.Append(MeshGen::Cylinder(0.03f, 0.1f, tips, 6), tip + out * 0.04f, Along(out));
     return m;
 }
 
@@ -988,6 +1022,15 @@ MeshData Teacup(Color c, Color rim) {
         handle.push_back({0.28f + 0.09f * std::cos(t), -0.08f + 0.08f * std::sin(t), 0});
     }
     m.Append(Tube(handle, 0.025f, c, 5));
+    // Steam curling up off the hot tea.
+    for (int s = -1; s <= 1; s += 2) {
+        std::vector<Vector3> wisp;
+        for (int i = 0; i <= 8; ++i) {
+            const float t = static_cast<float>(i) / 8;
+            wisp.push_back({s * 0.07f + 0.05f * std::sin(t * 2.2f * Mathf::PI + (s > 0 ? 1.5f : 0)), 0.04f + 0.32f * t, 0});
+        }
+        m.Append(Tube(wisp, 0.018f, Hex("#eceff1"), 5));
+    }
     return m;
 }
 
@@ -1009,6 +1052,11 @@ MeshData FlowerPot(Color clay, Color plant) {
     }
     m.Append(MeshGen::Sphere(0.5f, Lighter(plant, 0.2f), 10, 6), {0.08f, 0.38f, 0.0f}, Quaternion::AngleAxis(-40, {0, 0, 1}),
              {0.18f, 0.04f, 0.1f});
+    // A long leaf arching out over the rim on the right.
+    m.Append(MeshGen::Sweep({{{0.02f, 0.16f, 0}, 0.015f, plant}, {{0.25f, 0.24f, 0}, 0.05f, plant}, {{0.42f, 0.16f, 0}, 0.035f, plant},
+                             {{0.5f, 0.02f, 0}, 0.005f, plant}},
+                            6),
+             {}, {}, {1, 1, 0.5f});
     m.Append(MeshGen::Sphere(0.06f, Hex("#f06292"), 10, 6), {-0.01f, 0.42f, 0});
     return m;
 }
@@ -1064,7 +1112,7 @@ const std::map<std::string, Entry, std::less<>>& Table() {
         {"starfish", {Starfish, Hex("#f3e5f5"), 1}},
         {"heart", {[](Color c, Color) { return PuffyHeart(c); }, Hex("#ffcdd2"), 1}},
         {"jade heart", {JadeHeart, GOLD, 1}},
-        {"ruby", {[](Color c, Color) { return Ruby(c); }, Color::white(), 2}},
+        {"ruby", {[](Color c, Color) { return Ruby(c); }, Color::white(), 1}},
         {"sapphire", {[](Color c, Color) { return Sapphire(c); }, Color::white(), 2}},
         {"emerald", {[](Color c, Color) { return Emerald(c); }, Color::white(), 2}},
         {"topaz", {[](Color c, Color) { return Topaz(c); }, Color::white(), 2}},
@@ -1110,6 +1158,39 @@ ItemMeshes::Trinket ItemMeshes::MakeTrinket(std::string_view name, Color main, s
     return {it->second.build(main, second.value_or(it->second.second)), it->second.shapeAxis};
 }
 
+namespace {
+
+// Shapes whose collider is a primitive spanning the mesh's bounds: a look made for one fills the
+// same box, so the pile's items touch where they are seen to.
+bool Fills(const std::string& shape) {
+    for (const char* s : {"sphere", "box", "roundedbox", "cylinder", "torus", "donut", "capsule", "egg"})
+        if (shape == s) return true;
+    return false;
+}
+
+// Stretches the look along each axis onto the shape's span (only along the axis for a cone, whose
+// sides slope away from its box). With `grow` alone, a look short of the span is stretched to it
+// and one beyond it is kept: a hull shape's collider then never reaches past what is seen.
+void FitTo(MeshData& look, const MeshData& shape, bool everyAxis, int axis, bool grow = false) {
+    Vector3 lo, hi, slo, shi;
+    look.BoundsOf(lo, hi);
+    shape.BoundsOf(slo, shi);
+    Vector3 scale = Vector3::one(), move{};
+    for (int a = 0; a < 3; ++a) {
+        if (!everyAxis && a != axis) continue;
+        const float span = (&hi.x)[a] - (&lo.x)[a];
+        if (span <= 1e-5f) continue;
+        const float to0 = grow ? std::min((&lo.x)[a], (&slo.x)[a]) : (&slo.x)[a];
+        const float to1 = grow ? std::max((&hi.x)[a], (&shi.x)[a]) : (&shi.x)[a];
+        const float k = (to1 - to0) / span;
+        (&scale.x)[a] = k;
+        (&move.x)[a] = to0 - (&lo.x)[a] * k;
+    }
+    look.Transform(move, {}, scale);
+}
+
+}  // namespace
+
 ItemMeshes::ItemLook ItemMeshes::ForItem(const ItemTemplateData& d) {
     Register();
     const char32_t letter = d.shape == "letter" && !d.name.empty() ? char32_t(static_cast<unsigned char>(d.name[0])) : 0;
@@ -1120,13 +1201,19 @@ ItemMeshes::ItemLook ItemMeshes::ForItem(const ItemTemplateData& d) {
         std::optional<Color> second;
         if (!d.colour2.empty()) second = Color::FromHex(d.colour2);
         Trinket t = MakeTrinket(d.mesh, main, second);
-        look.mesh = std::move(t.mesh);
-        look.shapeAxis = t.shapeAxis;
+        if (!t.mesh.Empty()) {
+            look.shapeAxis = std::clamp(t.shapeAxis, 0, 2);
+            // The shape is built along y; turn it to stand along the look's axis.
+            if (look.shapeAxis == 2) look.shape.Transform({}, Quaternion::AngleAxis(90, Vector3::right()));
+            if (look.shapeAxis == 0) look.shape.Transform({}, Quaternion::AngleAxis(-90, Vector3::forward()));
+            if (Fills(d.shape) || d.shape == "cone")
+                FitTo(t.mesh, look.shape, Fills(d.shape), look.shapeAxis);
+            else
+                FitTo(t.mesh, look.shape, true, look.shapeAxis, true);
+            look.mesh = std::move(t.mesh);
+        }
     }
-    if (look.mesh.Empty()) {
-        look.mesh = look.shape;
-        look.shapeAxis = 1;
-    }
+    if (look.mesh.Empty()) look.mesh = look.shape;
     return look;
 }
 

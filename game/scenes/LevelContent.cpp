@@ -116,11 +116,9 @@ std::vector<engine::Vector3> SimplifiedHull(const std::vector<engine::Vector3>& 
 // Shapes whose outline a primitive follows closely get that primitive: a pile of them costs a
 // fraction of a pile of hulls. The rest keep the simplified hull of their mesh.
 engine::Collider* AddItemCollider(GameObject* go, const std::string& shape, const engine::MeshData& shapeMesh, int axis) {
-    // The shape's mesh is built along y; a trinket standing along z turns it a quarter about x.
-    engine::MeshData mesh = shapeMesh;
+    // The shape's mesh comes turned to stand along `axis`, where its primitive's axis goes.
+    const engine::MeshData& mesh = shapeMesh;
     axis = std::clamp(axis, 0, 2);
-    if (axis == 2) mesh.Transform({}, engine::Quaternion::AngleAxis(90, engine::Vector3::right()));
-    if (axis == 0) mesh.Transform({}, engine::Quaternion::AngleAxis(-90, engine::Vector3::forward()));
     engine::Vector3 lo, hi;
     mesh.BoundsOf(lo, hi);
     engine::Vector3 size = hi - lo;

@@ -47,8 +47,9 @@ void AddColour(std::array<float, 15>& h, const uint8_t* p) {
     const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
     const float mx = std::max({r, g, b}), mn = std::min({r, g, b});
     const float sat = mx > 0 ? (mx - mn) / mx : 0;
-    if (sat < 0.25f || mx < 0.15f) {
-        h[mx < 0.35f ? 12 : mx < 0.7f ? 13 : 14] += 1;
+    // Dark colours read as black whatever their hue.
+    if (sat < 0.25f || mx < 0.3f) {
+        h[mx < 0.3f ? 12 : mx < 0.7f ? 13 : 14] += 1;
         return;
     }
     float hue = 0;
@@ -190,9 +191,9 @@ TEST(ItemSilhouettes, NoTwoItemsOfALevelShareOutlineAndColourFamily) {
             for (size_t j = i + 1; j < names.size(); ++j) {
                 const Picture &a = pictures[names[i]], &b = pictures[names[j]];
                 const float outline = Overlap(a, b), colours = SameColours(a, b);
-                if (outline >= 0.8f && colours >= 0.5f && reported.insert(names[i] + "|" + names[j]).second)
-                    ADD_FAILURE() << "level " << level.levelNum << ": " << names[i] << " and " << names[j]
-                                  << " share outline (overlap " << outline << ") and colours (" << colours << ")";
+                const std::string pair = std::min(names[i], names[j]) + " and " + std::max(names[i], names[j]);
+                if (outline >= 0.8f && colours >= 0.5f && reported.insert(pair).second)
+                    ADD_FAILURE() << "level " << level.levelNum << ": " << pair << " share outline (overlap " << outline << ") and colours (" << colours << ")";
             }
     }
 }
