@@ -77,10 +77,11 @@ MeshData ItemMeshes::Ring(Color band, Color stone) {
     return m;
 }
 
-MeshData ItemMeshes::Banana(Color c) {
+MeshData ItemMeshes::Banana(Color c, int along, int around) {
     // A tapered tube swept along an arc, closed by a point at each end.
     MeshData m;
-    const int along = 24, around = 12;
+    along = std::max(3, along);
+    around = std::max(3, around);
     const float bend = 0.75f, span = 0.85f, thick = 0.14f;
     const Color tip = MeshGen::Shade(Color{0.45f, 0.32f, 0.12f}, 1.0f);
     std::vector<MeshVertex> prev;

@@ -23,7 +23,7 @@ public:
     static engine::MeshData Gem(engine::Color c, int facets = 8);
     static engine::MeshData Pyramid(engine::Color c);
     static engine::MeshData Ring(engine::Color band, engine::Color stone);
-    static engine::MeshData Banana(engine::Color c);
+    static engine::MeshData Banana(engine::Color c, int along = 24, int around = 12);
     static engine::MeshData Crescent(engine::Color c);
     static engine::MeshData Cross(engine::Color c);
     static engine::MeshData Egg(engine::Color c);

@@ -46,13 +46,11 @@ void AddOn(MeshData& m, const MeshData& part, Vector3 at, Vector3 normal, Vector
     m.Append(part, at, Along(normal.Normalized()), scale);
 }
 
-// A flat round button: a disc lying in xz, its top at y = 0.
-MeshData Disc(float radius, float thick, Color c, int segments = 8) {
-    return MeshGen::Placed(MeshGen::Cylinder(radius, thick, c, segments), {0, -thick / 2, 0});
-}
+// A small low ball for spots, seeds and bumps.
+MeshData Bead(Color c) { return MeshGen::Sphere(0.5f, c, 6, 3); }
 
-// A small low ball for spots, pips, seeds and bumps.
-MeshData Bead(Color c) { return MeshGen::Sphere(0.5f, c, 8, 4); }
+// A flat dot facing +y, laid just over a surface: pips, holes, pores and seeds for a few triangles.
+MeshData Dot(float radius, Color c, int segments = 8) { return MeshGen::Lathe({{radius, 0, c}, {0, 0, c}}, segments); }
 
 // Points around the origin at a radius that depends on the angle (0 along +x, counter-clockwise).
 Polygon2D::Outline Polar(int n, const std::function<float(float)>& radius, float start = 0) {
@@ -121,7 +119,7 @@ MeshData Apple(Color skin, Color leaf) {
 }
 
 MeshData BowlingBall(Color c, Color swirl) {
-    MeshData m = MeshGen::Sphere(0.49f, c, 22, 14);
+    MeshData m = MeshGen::Sphere(0.49f, c, 18, 10);
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         const Vector3 p = v.position * 6.0f;
         const float s = std::sin(p.x + 1.7f * std::sin(p.y * 0.9f)) * std::sin(p.z * 0.8f + p.y * 0.5f);
@@ -130,13 +128,13 @@ MeshData BowlingBall(Color c, Color swirl) {
     const Color hole = Hex("#0b0f12");
     for (Vector3 n : {Vector3{0, 0.42f, 0.9f}, Vector3{-0.24f, 0.68f, 0.7f}, Vector3{0.24f, 0.68f, 0.7f}}) {
         const Vector3 d = n.Normalized();
-        AddOn(m, Disc(0.07f, 0.03f, hole, 10), d * 0.5f, d);
+        AddOn(m, Dot(0.075f, hole, 10), d * 0.492f, d);
     }
     return m;
 }
 
 MeshData Marble(Color c, Color swirl) {
-    MeshData m = MeshGen::Sphere(0.41f, c, 24, 16);
+    MeshData m = MeshGen::Sphere(0.41f, c, 20, 12);
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         const float a = std::atan2(v.position.z, v.position.x);
         const float s = std::sin(3 * a + 7 * v.position.y);
@@ -146,17 +144,17 @@ MeshData Marble(Color c, Color swirl) {
 }
 
 MeshData TennisBall(Color felt, Color seam) {
-    MeshData m = MeshGen::Sphere(0.46f, felt, 20, 12);
+    MeshData m = MeshGen::Sphere(0.46f, felt, 16, 9);
     // The seam: a closed curve lying on the ball, two lobes round each side.
     const float a = 0.64f, b = 1 - a, k = 2 * std::sqrt(a * b);
     std::vector<Vector3> path;
-    const int n = 40;
+    const int n = 28;
     for (int i = 0; i <= n; ++i) {
         const float t = TAU * i / n;
         const Vector3 p{a * std::cos(t) + b * std::cos(3 * t), k * std::sin(2 * t), a * std::sin(t) - b * std::sin(3 * t)};
         path.push_back(p.Normalized() * 0.462f);
     }
-    m.Append(Tube(path, 0.024f, seam, 5));
+    m.Append(Tube(path, 0.026f, seam, 4));
     return m;
 }
 
@@ -165,7 +163,7 @@ MeshData TennisBall(Color felt, Color seam) {
 MeshData Die(Color body, Color pip) {
     const float h = 0.38f;
     MeshData m = MeshGen::RoundedBox({2 * h, 2 * h, 2 * h}, 0.11f, body, 2);
-    const MeshData dot = Disc(0.068f, 0.02f, pip, 8);
+    const MeshData dot = Dot(0.068f, pip, 8);
     struct Face {
         Vector3 n, u, v;
         int count;
@@ -181,7 +179,7 @@ MeshData Die(Color body, Color pip) {
         if (c >= 2) at.insert(at.end(), {{-1, -1}, {1, 1}});
         if (c >= 4) at.insert(at.end(), {{-1, 1}, {1, -1}});
         if (c == 6) at.insert(at.end(), {{-1, 0}, {1, 0}});
-        for (Vector2 p : at) AddOn(m, dot, f.n * (h + 0.006f) + f.u * (p.x * 0.2f) + f.v * (p.y * 0.2f), f.n);
+        for (Vector2 p : at) AddOn(m, dot, f.n * (h + 0.003f) + f.u * (p.x * 0.2f) + f.v * (p.y * 0.2f), f.n);
     }
     return m;
 }
@@ -192,12 +190,12 @@ MeshData Gift(Color paper, Color ribbon) {
     m.Append(MeshGen::Box({0.74f, 0.58f, 0.13f}, ribbon), {0, -0.12f, 0});
     m.Append(MeshGen::Box({0.13f, 0.58f, 0.74f}, ribbon), {0, -0.12f, 0});
     // The bow: two loops leaning apart and a knot, standing to face the front.
-    const MeshData loop = MeshGen::Torus(0.1f, 0.032f, ribbon, 14, 6);
+    const MeshData loop = MeshGen::Torus(0.1f, 0.032f, ribbon, 10, 5);
     for (int side = -1; side <= 1; side += 2) {
         const Quaternion q = Quaternion::AngleAxis(side * 35.0f, {0, 0, 1}) * Quaternion::AngleAxis(90, Vector3::right());
         m.Append(loop, {side * 0.11f, 0.25f, 0}, q, {1, 1, 1.2f});
     }
-    m.Append(MeshGen::Sphere(0.055f, Darker(ribbon, 0.9f), 10, 6), {0, 0.2f, 0});
+    m.Append(MeshGen::Sphere(0.055f, Darker(ribbon, 0.9f), 8, 4), {0, 0.2f, 0});
     return m;
 }
 
@@ -232,7 +230,7 @@ MeshData Crate(Color wood, Color frame) {
 }
 
 MeshData Sponge(Color foam, Color scourer) {
-    MeshData m = MeshGen::RoundedBox({0.8f, 0.58f, 0.8f}, 0.07f, foam, 2);
+    MeshData m = MeshGen::RoundedBox({0.8f, 0.58f, 0.8f}, 0.07f, foam, 1);
     m.Transform({0, -0.11f, 0});
     m.Append(MeshGen::RoundedBox({0.8f, 0.2f, 0.8f}, 0.05f, scourer, 1), {0, 0.3f, 0});
     // Pores on the front and the sides.
@@ -241,7 +239,7 @@ MeshData Sponge(Color foam, Color scourer) {
     for (Vector2 p : front) {
         for (int side = 0; side < 4; ++side) {
             const Quaternion q = Quaternion::AngleAxis(90.0f * side, Vector3::up());
-            AddOn(m, Bead(pore), q * Vector3{p.x, p.y * 1.2f, 0.402f}, q * Vector3{0, 0, 1}, {0.08f, 0.02f, 0.07f});
+            AddOn(m, Dot(0.04f, pore, 6), q * Vector3{p.x, p.y * 1.2f, 0.402f}, q * Vector3{0, 0, 1}, {1, 1, 0.8f});
         }
     }
     return m;
@@ -249,9 +247,9 @@ MeshData Sponge(Color foam, Color scourer) {
 
 MeshData Phone(Color body, Color keys) {
     // A desk telephone: the base with its keypad, the handset lying across the top.
-    MeshData m = MeshGen::RoundedBox({0.74f, 0.34f, 0.62f}, 0.08f, body, 2);
+    MeshData m = MeshGen::RoundedBox({0.74f, 0.34f, 0.62f}, 0.08f, body, 1);
     m.Transform({0, -0.22f, 0});
-    for (int r = 0; r < 3; ++r)
+    for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
             m.Append(MeshGen::Box({0.09f, 0.05f, 0.06f}, keys), {(c - 1) * 0.14f, -0.25f + (1 - r) * 0.0f - r * 0.055f, 0.3f}, {},
                      {1, 1, 1});
@@ -260,43 +258,38 @@ MeshData Phone(Color body, Color keys) {
                              {{0.3f, 0.12f, 0}, 0.07f, hand}},
                             8));
     for (int s = -1; s <= 1; s += 2) {
-        m.Append(MeshGen::Sphere(0.5f, hand, 12, 6), {s * 0.3f, 0.04f, 0}, {}, {0.2f, 0.16f, 0.26f});
-        m.Append(MeshGen::Cylinder(0.05f, 0.1f, Darker(body, 0.8f), 8), {s * 0.3f, -0.03f, 0});
+        m.Append(MeshGen::Sphere(0.5f, hand, 6, 4), {s * 0.3f, 0.04f, 0}, {}, {0.2f, 0.16f, 0.26f});
+        m.Append(MeshGen::Cylinder(0.05f, 0.1f, Darker(body, 0.8f), 6), {s * 0.3f, -0.03f, 0});
     }
     // The coiled cord hanging off the side.
     std::vector<Vector3> coil;
-    for (int i = 0; i <= 24; ++i) {
-        const float t = static_cast<float>(i) / 24;
-        coil.push_back({0.4f + 0.03f * std::cos(t * 8 * TAU), -0.05f - 0.25f * t, 0.03f * std::sin(t * 8 * TAU)});
+    for (int i = 0; i <= 16; ++i) {
+        const float t = static_cast<float>(i) / 16;
+        coil.push_back({0.4f + 0.03f * std::cos(t * 5 * TAU), -0.05f - 0.25f * t, 0.03f * std::sin(t * 5 * TAU)});
     }
-    m.Append(Tube(coil, 0.014f, hand, 4));
+    m.Append(Tube(coil, 0.016f, hand, 3));
     return m;
 }
 
 MeshData Cushion(Color cover, Color piping) {
-    // Stuffed: the middle swells, the edges draw in between the pinched corners.
-    auto stuff = [](Vector3 p) {
-        const float fx = 1 - std::min(1.0f, p.x * p.x / 0.13f), fy = 1 - std::min(1.0f, p.y * p.y / 0.13f);
-        return Vector3{p.x * (1 - 0.16f * fy), p.y * (1 - 0.16f * fx), p.z * (1 + 1.8f * fx * fy)};
-    };
-    MeshData m = MeshGen::RoundedBox({0.72f, 0.72f, 0.2f}, 0.09f, cover, 4);
-    MeshGen::Deform(m, stuff);
+    // A square drawn in between its corners, stuffed fat in the middle.
+    Polygon2D::Outline o = Polar(20, [](float a) {
+        const float c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        const float square = 0.4f / std::pow(std::pow(c, 6.0f) + std::pow(s, 6.0f), 1 / 6.0f);
+        return square * (1 - 0.1f * std::pow(std::cos(2 * a), 2.0f));
+    });
+    MeshData m = Puffy(o, 0.5f, cover, cover, 6, 0.6f);
     std::vector<Vector3> seam;
-    for (int i = 0; i <= 32; ++i) {
-        const float a = TAU * i / 32;
-        const float c = std::cos(a), s = std::sin(a);
-        // A rounded square.
-        const float r = 0.355f / std::pow(std::pow(std::fabs(c), 5.0f) + std::pow(std::fabs(s), 5.0f), 0.2f);
-        seam.push_back(stuff({r * c, r * s, 0}));
-    }
-    m.Append(Tube(seam, 0.028f, piping, 5));
+    for (Vector2 p : o) seam.push_back({p.x, p.y, 0});
+    seam.push_back(seam.front());
+    m.Append(Tube(seam, 0.026f, piping, 3));
+    for (int s = -1; s <= 1; s += 2) m.Append(MeshGen::Sphere(0.045f, piping, 6, 3), {0, 0, s * 0.25f});
     // Tassels at the corners.
     for (int i = 0; i < 4; ++i) {
         const float a = TAU * i / 4 + TAU / 8;
         const Vector3 d{std::cos(a), std::sin(a), 0};
-        m.Append(MeshGen::Cone(0.05f, 0.12f, piping, 8), d * 0.5f, Along(d));
+        m.Append(MeshGen::Cone(0.05f, 0.12f, piping, 6), d * 0.52f, Along(d));
     }
-    for (int s = -1; s <= 1; s += 2) m.Append(MeshGen::Sphere(0.045f, piping, 10, 6), {0, 0, s * 0.27f});
     return m;
 }
 
@@ -326,9 +319,9 @@ MeshData Drum(Color shell, Color head) {
                                  {0.31f, -0.26f, shell, true},
                                  {0.31f, 0.26f, head, true},
                                  {0, 0.26f, head}},
-                                20);
+                                16);
     for (int s = -1; s <= 1; s += 2)
-        m.Append(MeshGen::Torus(0.325f, 0.03f, hoop, 20, 6), {0, s * 0.25f, 0});
+        m.Append(MeshGen::Torus(0.325f, 0.03f, hoop, 16, 4), {0, s * 0.25f, 0});
     // Tension cords zigzagging round the shell.
     std::vector<Vector3> zig;
     const int n = 16;
@@ -337,12 +330,12 @@ MeshData Drum(Color shell, Color head) {
         const float y = (i % 2 == 0) ? 0.21f : -0.21f;
         zig.push_back({0.322f * std::cos(a), y, 0.322f * std::sin(a)});
     }
-    m.Append(Tube(zig, 0.014f, Hex("#fdd835"), 4));
+    m.Append(Tube(zig, 0.014f, Hex("#fdd835"), 3));
     // Two sticks crossed on the head.
     for (int s = -1; s <= 1; s += 2) {
         const Vector3 a{s * 0.32f, 0.29f, -0.12f}, b{-s * 0.18f, 0.37f, 0.2f};
-        m.Append(MeshGen::Sweep({{a, 0.022f, WOOD}, {b, 0.018f, WOOD}}, 6));
-        m.Append(MeshGen::Sphere(0.035f, Lighter(WOOD, 0.3f), 8, 4), b);
+        m.Append(MeshGen::Sweep({{a, 0.022f, WOOD}, {b, 0.018f, WOOD}}, 5));
+        m.Append(MeshGen::Sphere(0.035f, Lighter(WOOD, 0.3f), 6, 3), b);
     }
     return m;
 }
@@ -353,25 +346,25 @@ MeshData Candle(Color wax, Color flame) {
     const Color brass = Hex("#c9a227");
     m.Append(MeshGen::Lathe({{0, -0.4f, brass}, {0.3f, -0.4f, brass, true}, {0.34f, -0.33f, brass, true}, {0.31f, -0.33f, brass, true},
                              {0.22f, -0.36f, brass}, {0, -0.36f, brass}},
-                            18));
-    m.Append(MeshGen::Torus(0.06f, 0.018f, brass, 10, 5), {0.36f, -0.36f, 0}, Quaternion::AngleAxis(90, Vector3::right()));
+                            12));
+    m.Append(MeshGen::Torus(0.06f, 0.018f, brass, 8, 3), {0.36f, -0.36f, 0}, Quaternion::AngleAxis(90, Vector3::right()));
     // Drips down the side.
-    const float drips[][3] = {{0.3f, 0.13f, 0.5f}, {1.5f, 0.2f, 0.7f}, {2.6f, 0.1f, 0.45f}, {4.0f, 0.17f, 0.6f}, {5.2f, 0.12f, 0.5f}};
+    const float drips[][3] = {{0.9f, 0.13f, 0.5f}, {1.9f, 0.2f, 0.7f}, {4.0f, 0.17f, 0.6f}};
     for (const auto& d : drips) {
         const Vector3 at{0.2f * std::cos(d[0]), 0.1f - d[1] * 0.5f, 0.2f * std::sin(d[0])};
-        m.Append(MeshGen::Capsule(0.03f, d[1] + 0.06f, wax, 6), at);
+        m.Append(MeshGen::Sphere(0.5f, wax, 6, 4), at, {}, {0.06f, d[1] + 0.06f, 0.06f});
     }
     m.Append(MeshGen::Cylinder(0.015f, 0.1f, INK, 5), {0, 0.18f, 0});
     // A flame in two tones.
     std::vector<LP> outer, inner;
-    for (int i = 0; i <= 8; ++i) {
-        const float t = static_cast<float>(i) / 8;
+    for (int i = 0; i <= 6; ++i) {
+        const float t = static_cast<float>(i) / 6;
         const float r = 0.085f * std::sin(Mathf::PI * std::pow(t, 0.7f)) * (1.1f - t * 0.4f);
-        outer.push_back({i == 8 ? 0 : r, 0.2f + 0.26f * t, flame});
-        inner.push_back({i == 8 ? 0 : r * 0.55f, 0.19f + 0.16f * t, Hex("#fff176")});
+        outer.push_back({i == 6 ? 0 : r, 0.2f + 0.26f * t, flame});
+        inner.push_back({i == 6 ? 0 : r * 0.55f, 0.19f + 0.16f * t, Hex("#fff176")});
     }
-    m.Append(MeshGen::Lathe(outer, 10));
-    m.Append(MeshGen::Lathe(inner, 8), {0, 0, 0.04f});
+    m.Append(MeshGen::Lathe(outer, 8));
+    m.Append(MeshGen::Lathe(inner, 6), {0, 0, 0.04f});
     return m;
 }
 
@@ -401,10 +394,10 @@ MeshData PartyHat(Color paper, Color trim) {
         p.push_back({0.38f * (1 - t) + 0.02f * t, -0.41f + 0.74f * t, i % 2 ? trim : paper, i == 0});
     }
     p.push_back({0, 0.34f, paper});
-    MeshData m = MeshGen::Lathe(p, 20);
-    m.Append(MeshGen::Torus(0.37f, 0.035f, trim, 20, 6), {0, -0.4f, 0});
+    MeshData m = MeshGen::Lathe(p, 14);
+    m.Append(MeshGen::Torus(0.37f, 0.035f, trim, 14, 4), {0, -0.4f, 0});
     // A fluffy pompom.
-    MeshData pom = MeshGen::Sphere(0.1f, trim, 10, 6);
+    MeshData pom = MeshGen::Sphere(0.1f, trim, 8, 5);
     MeshGen::Deform(pom, [](Vector3 p) { return p * (1 + 0.18f * std::sin(p.x * 90) * std::sin(p.y * 80)); });
     m.Append(pom, {0, 0.37f, 0});
     return m;
@@ -421,10 +414,10 @@ MeshData FirTree(Color needles, Color trunk) {
                                  {0.14f, 0.18f, needles, true},
                                  {0.24f, 0.16f, dark, true},
                                  {0, 0.42f, needles, true}},
-                                16);
+                                14);
     const Color baubles[] = {Hex("#e53935"), Hex("#fdd835"), Hex("#1e88e5"), Hex("#e53935"), Hex("#fdd835")};
     const Vector3 at[] = {{0.2f, -0.24f, 0.28f}, {-0.26f, -0.2f, 0.2f}, {0.1f, 0.0f, 0.24f}, {-0.12f, 0.16f, 0.14f}, {0.3f, -0.26f, -0.1f}};
-    for (int i = 0; i < 5; ++i) m.Append(MeshGen::Sphere(0.04f, baubles[i], 8, 4), at[i]);
+    for (int i = 0; i < 5; ++i) m.Append(MeshGen::Sphere(0.04f, baubles[i], 6, 3), at[i]);
     m.Append(ItemMeshes::Star(GOLD), {0, 0.45f, 0}, {}, {0.2f, 0.2f, 0.3f});
     return m;
 }
@@ -445,16 +438,16 @@ MeshData Lifebuoy(Color c, Color bands) {
     MeshData m;
     for (int i = 0; i < 8; ++i) {
         const float a0 = TAU * i / 8 - TAU / 16, a1 = a0 + TAU / 8;
-        m.Append(TorusArc(0.31f, 0.135f, a0, a1, i % 2 ? c : bands, 4, 12));
+        m.Append(TorusArc(0.31f, 0.135f, a0, a1, i % 2 ? c : bands, 2, 8));
     }
     // A rope slung round the outside.
     std::vector<Vector3> rope;
-    for (int i = 0; i <= 40; ++i) {
-        const float a = TAU * i / 40;
+    for (int i = 0; i <= 16; ++i) {
+        const float a = TAU * i / 16;
         const float r = 0.44f + 0.015f * std::cos(a * 8);
         rope.push_back({r * std::cos(a), r * std::sin(a), 0.03f * std::sin(a * 8)});
     }
-    m.Append(Tube(rope, 0.016f, Hex("#eceff1"), 4));
+    m.Append(Tube(rope, 0.016f, Hex("#eceff1"), 3));
     return m;
 }
 
@@ -462,32 +455,32 @@ MeshData Bangle(Color c, Color trim) {
     // A cuff: a flat band with raised rims, studded round the front.
     std::vector<LP> loop{{0.34f, -0.13f, trim}, {0.42f, -0.13f, trim}, {0.44f, -0.1f, c}, {0.44f, 0.1f, trim},
                          {0.42f, 0.13f, trim},  {0.34f, 0.13f, c},     {0.33f, 0, c}};
-    MeshData m = MeshGen::Lathe(loop, 28, true);
+    MeshData m = MeshGen::Lathe(loop, 20, true);
     for (int i = 0; i < 8; ++i) {
         const float a = TAU * i / 8;
         const Vector3 n{std::cos(a), 0, std::sin(a)};
-        AddOn(m, MeshGen::Sphere(0.5f, trim, 8, 4), n * 0.44f, n, {0.07f, 0.05f, 0.07f});
+        AddOn(m, Bead(trim), n * 0.44f, n, {0.07f, 0.05f, 0.07f});
     }
     m.Transform({}, Quaternion::AngleAxis(90, Vector3::right()));
     return m;
 }
 
 MeshData Donut(Color icing, Color dough) {
-    const int sides = 14;
+    const int sides = 10;
     std::vector<LP> loop;
     for (int i = 0; i < sides; ++i) {
         const float a = -Mathf::PI / 2 + TAU * i / sides;
         loop.push_back({0.3f + 0.165f * std::cos(a), 0.14f * std::sin(a), dough});
     }
-    MeshData m = MeshGen::Lathe(loop, 24, true);
+    MeshData m = MeshGen::Lathe(loop, 20, true);
     // Icing over the top, its edge running in drips.
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         const float a = std::atan2(v.position.z, v.position.x);
         return v.position.y > -0.01f + 0.04f * std::sin(7 * a) ? icing : dough;
     });
     const Color sprinkles[] = {Hex("#fafafa"), Hex("#fdd835"), Hex("#4fc3f7"), Hex("#66bb6a"), Hex("#ab47bc")};
-    for (int i = 0; i < 16; ++i) {
-        const float a = TAU * i / 16 + 0.3f * std::sin(i * 2.1f);
+    for (int i = 0; i < 9; ++i) {
+        const float a = TAU * i / 9 + 0.3f * std::sin(i * 2.1f);
         const float r = 0.3f + 0.09f * std::sin(i * 1.7f);
         const float lift = std::sqrt(std::max(0.0f, 1 - std::pow((r - 0.3f) / 0.165f, 2.0f))) * 0.14f;
         const Quaternion q = Quaternion::AngleAxis(i * 47.0f, Vector3::up());
@@ -498,19 +491,19 @@ MeshData Donut(Color icing, Color dough) {
 }
 
 MeshData Bagel(Color crust, Color seed) {
-    const int sides = 14;
+    const int sides = 10;
     std::vector<LP> loop;
     for (int i = 0; i < sides; ++i) {
         const float a = -Mathf::PI / 2 + TAU * i / sides;
         const float s = std::sin(a);
         loop.push_back({0.27f + 0.195f * std::cos(a), 0.135f * s, s > 0.2f ? Darker(crust, 0.82f) : s > -0.4f ? crust : Lighter(crust, 0.3f)});
     }
-    MeshData m = MeshGen::Lathe(loop, 24, true);
-    for (int i = 0; i < 18; ++i) {
+    MeshData m = MeshGen::Lathe(loop, 20, true);
+    for (int i = 0; i < 16; ++i) {
         const float a = TAU * i / 18 + 0.25f * std::sin(i * 3.3f);
         const float r = 0.27f + 0.1f * std::sin(i * 2.3f);
         const float lift = std::sqrt(std::max(0.0f, 1 - std::pow((r - 0.27f) / 0.195f, 2.0f))) * 0.135f;
-        AddOn(m, Bead(seed), {r * std::cos(a), lift, r * std::sin(a)}, {0, 1, 0}, {0.04f, 0.015f, 0.025f});
+        AddOn(m, Dot(0.5f, seed, 6), {r * std::cos(a), lift + 0.006f, r * std::sin(a)}, {0, 1, 0}, {0.045f, 1, 0.025f});
     }
     m.Transform({}, Quaternion::AngleAxis(90, Vector3::right()));
     return m;
@@ -564,7 +557,7 @@ MeshData Pickle(Color c, Color wart) {
 // --- Flat things, facing the front ------------------------------------------------------------
 
 Polygon2D::Outline StarOutline(int points, float outer, float inner, float round = 0) {
-    return Polar(points * 8, [=](float a) {
+    return Polar(points * 6, [=](float a) {
         // Blend a sharp star with a rounded one: `round` 0 keeps straight edges.
         const float t = std::fabs(std::fmod(a - Mathf::PI / 2 + TAU * 4, TAU / points) / (TAU / points) * 2 - 1);
         const float sharp = inner + (outer - inner) * std::pow(t, 1.0f);
@@ -588,13 +581,13 @@ MeshData GoldStar(Color c, Color rim) {
 
 MeshData Starfish(Color c, Color dots) {
     const auto o = StarOutline(5, 0.5f, 0.17f, 1.0f);
-    MeshData m = Puffy(o, 0.2f, c, Darker(c, 0.8f), 8, 0.5f);
+    MeshData m = Puffy(o, 0.2f, c, Darker(c, 0.8f), 6, 0.5f);
     for (int arm = 0; arm < 5; ++arm) {
         const float a = Mathf::PI / 2 + TAU * arm / 5;
         for (int k = 0; k < 3; ++k) {
             const float r = 0.1f + 0.1f * k;
             const float top = 0.1f * std::pow(std::max(0.0f, 1 - r / 0.5f), 0.5f);
-            AddOn(m, Bead(dots), {r * std::cos(a), r * std::sin(a), top}, {0, 0, 1}, {0.055f, 0.03f, 0.055f});
+            AddOn(m, Dot(0.03f, dots, 6), {r * std::cos(a), r * std::sin(a), top + 0.006f}, {0, 0, 1});
         }
     }
     return m;
@@ -613,8 +606,8 @@ Polygon2D::Outline HeartOutline(int steps, float scale) {
 }
 
 MeshData PuffyHeart(Color c) {
-    MeshData m = Puffy(HeartOutline(32, 1.0f), 0.36f, c, Darker(c, 0.85f), 10, 0.3f);
-    m.Append(MeshGen::Sphere(0.5f, Lighter(c, 0.6f), 10, 6), {0.2f, 0.16f, 0.14f}, Quaternion::AngleAxis(-35, {0, 0, 1}),
+    MeshData m = Puffy(HeartOutline(24, 1.0f), 0.36f, c, Darker(c, 0.85f), 8, 0.3f);
+    m.Append(MeshGen::Sphere(0.5f, Lighter(c, 0.6f), 8, 4), {0.2f, 0.16f, 0.14f}, Quaternion::AngleAxis(-35, {0, 0, 1}),
              {0.13f, 0.07f, 0.05f});
     return m;
 }
@@ -661,7 +654,7 @@ MeshData Boomerang(Color c, Color stripes) {
 }
 
 MeshData FirstAid(Color c, Color cross) {
-    MeshData m = MeshGen::RoundedBox({0.78f, 0.58f, 0.26f}, 0.06f, c, 2);
+    MeshData m = MeshGen::RoundedBox({0.78f, 0.58f, 0.26f}, 0.06f, c, 1);
     m.Transform({0, -0.08f, 0});
     const float a = 0.06f, b = 0.19f;
     Polygon2D::Outline o{{a, -b}, {a, -a}, {b, -a}, {b, a}, {a, a}, {a, b}, {-a, b}, {-a, a}, {-b, a}, {-b, -a}, {-a, -a}, {-a, -b}};
@@ -681,11 +674,11 @@ MeshData FirstAid(Color c, Color cross) {
 
 MeshData Clover(Color c, Color vein) {
     MeshData m;
-    Polygon2D::Outline leaf = HeartOutline(20, 0.5f);
+    Polygon2D::Outline leaf = HeartOutline(16, 0.5f);
     for (int i = 0; i < 4; ++i) {
         // Each leaf's tip points at the middle.
         const float ang = 45.0f + 90.0f * i;
-        MeshData l = Puffy(leaf, 0.1f, c, Darker(c, 0.8f), 6, 0.5f);
+        MeshData l = Puffy(leaf, 0.1f, c, Darker(c, 0.8f), 4, 0.5f);
         l.Transform({0, 0.2f, 0});
         l.Transform({}, Quaternion::AngleAxis(ang, {0, 0, 1}));
         m.Append(l);
@@ -770,10 +763,10 @@ MeshData Cheese(Color c, Color rind) {
     // Holes: darker dents on the faces.
     const Color hole = Darker(c, 0.75f);
     const Vector3 front[] = {{0.2f, -0.2f, 0.25f}, {-0.1f, -0.25f, 0.25f}, {-0.25f, -0.1f, 0.25f}, {0.05f, -0.05f, 0.25f}};
-    for (Vector3 p : front) AddOn(m, Bead(hole), p, {0, 0, 1}, {0.09f, 0.03f, 0.09f});
+    for (Vector3 p : front) AddOn(m, Dot(0.045f, hole), p + Vector3{0, 0, 0.004f}, {0, 0, 1});
     const Vector3 slope = Vector3{-0.56f, 0.84f, 0}.Normalized();
     const Vector3 onSlope[] = {{-0.2f, -0.08f, 0.08f}, {0.1f, 0.11f, -0.12f}, {-0.05f, 0.01f, 0.14f}};
-    for (Vector3 p : onSlope) AddOn(m, Bead(hole), p, slope, {0.08f, 0.03f, 0.08f});
+    for (Vector3 p : onSlope) AddOn(m, Dot(0.04f, hole), p + slope * 0.004f, slope);
     return m;
 }
 
@@ -793,7 +786,7 @@ MeshData Tent(Color canvas, Color door) {
 }
 
 MeshData RingTrinket(Color stone, Color band) {
-    MeshData m = MeshGen::Placed(MeshGen::Torus(0.3f, 0.055f, band, 28, 8), {0, -0.1f, 0}, Quaternion::AngleAxis(90, Vector3::right()));
+    MeshData m = MeshGen::Placed(MeshGen::Torus(0.3f, 0.055f, band, 20, 6), {0, -0.1f, 0}, Quaternion::AngleAxis(90, Vector3::right()));
     // The setting: a cup with four prongs holding a big stone.
     m.Append(MeshGen::Lathe({{0, 0.18f, band}, {0.09f, 0.2f, band}, {0.14f, 0.27f, band, true}, {0, 0.27f, band}}, 10));
     std::vector<LP> gem{{0, 0.17f, Darker(stone, 0.7f)}, {0.19f, 0.3f, stone, true}, {0.19f, 0.33f, Lighter(stone, 0.3f), true},
@@ -809,7 +802,7 @@ MeshData RingTrinket(Color stone, Color band) {
 }
 
 MeshData BananaTrinket(Color c, Color tips) {
-    MeshData m = ItemMeshes::Banana(c);
+    MeshData m = ItemMeshes::Banana(c, 18, 10);
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         if (v.uv.x < 0.07f || v.uv.x > 0.95f) return tips;
         // Faint ridges along its length.
@@ -836,7 +829,7 @@ std::vector<LP> EggProfile(float height, float radius, const std::function<Color
 }
 
 MeshData EggInCup(Color shell, Color cup) {
-    MeshData m = MeshGen::Lathe(EggProfile(0.74f, 0.29f, [&](float) { return shell; }), 18);
+    MeshData m = MeshGen::Lathe(EggProfile(0.74f, 0.29f, [&](float) { return shell; }, 10), 14);
     m.Transform({0, 0.12f, 0});
     m.Append(MeshGen::Lathe({{0, -0.48f, cup},
                              {0.2f, -0.48f, cup, true},
@@ -847,13 +840,13 @@ MeshData EggInCup(Color shell, Color cup) {
                              {0.32f, 0.0f, cup, true},
                              {0.27f, 0.0f, Darker(cup, 0.7f), true},
                              {0, -0.1f, Darker(cup, 0.7f)}},
-                            18));
+                            14));
     return m;
 }
 
 MeshData EasterEgg(Color c, Color bands) {
     auto colour = [&](float y) { return (y > -0.22f && y < -0.12f) || (y > 0.14f && y < 0.22f) ? bands : c; };
-    MeshData m = MeshGen::Lathe(EggProfile(1.0f, 0.36f, colour, 18), 20);
+    MeshData m = MeshGen::Lathe(EggProfile(1.0f, 0.36f, colour, 14), 14);
     std::vector<Vector3> zig;
     for (int i = 0; i <= 20; ++i) {
         const float a = TAU * i / 20;
@@ -861,21 +854,21 @@ MeshData EasterEgg(Color c, Color bands) {
         const float r = 0.371f * (1.0f - 0.28f * y) * std::sin(std::acos(-y / 0.5f * 1.0f)) + 0.004f;
         zig.push_back({r * std::cos(a), y, r * std::sin(a)});
     }
-    m.Append(Tube(zig, 0.018f, Hex("#fafafa"), 4));
+    m.Append(Tube(zig, 0.018f, Hex("#fafafa"), 3));
     return m;
 }
 
 MeshData Avocado(Color skin, Color pit) {
     // Half an avocado, its cut face to the front.
     std::vector<LP> p;
-    const int steps = 14;
+    const int steps = 12;
     for (int i = 0; i <= steps; ++i) {
         const float t = static_cast<float>(i) / steps;
         const float y = -0.48f + 0.94f * t;
         const float r = (i == 0 || i == steps) ? 0 : 0.35f * std::pow(std::sin(Mathf::PI * t), 0.8f) * (1.05f - 0.55f * t);
         p.push_back({r, y, skin});
     }
-    MeshData m = MeshGen::Lathe(p, 20);
+    MeshData m = MeshGen::Lathe(p, 16);
     const Color flesh = Hex("#d7e58a"), rim = Hex("#9ccc65");
     MeshGen::Deform(m, [](Vector3 v) { return Vector3{v.x, v.y, std::min(v.z, 0.05f)}; }, 45);
     MeshGen::Paint(m, [&](const MeshVertex& v) {
@@ -883,13 +876,13 @@ MeshData Avocado(Color skin, Color pit) {
         const float r = std::sqrt(v.position.x * v.position.x + (v.position.y + 0.12f) * (v.position.y + 0.12f) * 0.6f);
         return r > 0.25f ? rim : flesh;
     });
-    m.Append(MeshGen::Sphere(0.15f, pit, 14, 8), {0, -0.12f, 0.03f});
+    m.Append(MeshGen::Sphere(0.15f, pit, 10, 6), {0, -0.12f, 0.03f});
     return m;
 }
 
 MeshData GoldenEgg(Color c, Color shine) {
     auto colour = [&](float y) { return std::fabs(y - 0.05f) < 0.035f ? shine : c; };
-    MeshData m = MeshGen::Lathe(EggProfile(1.0f, 0.36f, colour, 18), 20);
+    MeshData m = MeshGen::Lathe(EggProfile(1.0f, 0.36f, colour, 14), 14);
     // Sparkles on the front.
     const Vector3 at[] = {{-0.14f, 0.22f, 0.27f}, {0.16f, -0.16f, 0.32f}};
     for (Vector3 p : at) m.Append(ItemMeshes::Star(Color::white(), 4), p, {}, {0.2f, 0.2f, 0.2f});
@@ -899,9 +892,24 @@ MeshData GoldenEgg(Color c, Color shine) {
 // --- Mushrooms ------------------------------------------------------------------------------------
 
 MeshData Toadstool(Color cap, Color stem) {
-    MeshData m = ItemMeshes::Mushroom(cap);
-    const Color base = Hex("#f5ecd7");
-    MeshGen::Paint(m, [&](const MeshVertex& v) { return v.color == Color::white() ? stem : (v.color == base ? stem : v.color); });
+    MeshData m = MeshGen::Lathe({{0, -0.45f, stem}, {0.15f, -0.45f, stem, true}, {0.17f, -0.38f, stem}, {0.13f, -0.1f, stem},
+                                 {0.12f, 0.06f, stem, true}, {0, 0.06f, stem}},
+                                12);
+    std::vector<LP> top{{0, 0.0f, Darker(stem, 0.85f)}};
+    const auto dome = MeshGen::Arc(0, 0.02f, 0.5f, 0.45f, 0.0f, Mathf::PI / 2, 7, cap);
+    top.insert(top.end(), dome.begin(), dome.end());
+    top[1].sharp = true;  // the rim
+    top.back().r = 0;
+    m.Append(MeshGen::Lathe(top, 16));
+    // White spots lying on the dome.
+    const Vector3 spots[] = {{0.0f, 0.47f, 0.0f},    {0.3f, 0.36f, 0.1f},  {-0.22f, 0.38f, 0.24f}, {-0.12f, 0.36f, -0.3f},
+                             {0.2f, 0.36f, -0.26f},  {0.1f, 0.3f, 0.36f},  {-0.34f, 0.28f, -0.04f}};
+    for (Vector3 p : spots) {
+        const Vector3 n = Vector3::Scale(p - Vector3{0, 0.02f, 0}, {1 / 0.25f, 1 / 0.2025f, 1 / 0.25f}).Normalized();
+        const Vector3 d = (p - Vector3{0, 0.02f, 0}).Normalized();
+        const Vector3 on{d.x * 0.5f, 0.02f + d.y * 0.45f, d.z * 0.5f};
+        AddOn(m, Dot(0.07f, stem, 8), on + n * 0.006f, n);
+    }
     return m;
 }
 
@@ -946,7 +954,7 @@ MeshData Milk(Color glass, Color cap) {
 
 MeshData Potion(Color liquid, Color stopper) {
     const Color glass = Lighter(liquid, 0.65f);
-    std::vector<LP> p = MeshGen::Arc(0, -0.2f, 0.28f, 0.28f, -Mathf::PI / 2, Mathf::PI * 0.36f, 10, liquid);
+    std::vector<LP> p = MeshGen::Arc(0, -0.2f, 0.28f, 0.28f, -Mathf::PI / 2, Mathf::PI * 0.36f, 8, liquid);
     for (size_t i = 0; i < p.size(); ++i)
         if (p[i].y > -0.08f) p[i].color = glass;
     p.push_back({0.08f, 0.08f, glass});
@@ -954,11 +962,11 @@ MeshData Potion(Color liquid, Color stopper) {
     p.push_back({0.1f, 0.27f, glass, true});
     p.push_back({0.1f, 0.3f, glass, true});
     p.push_back({0, 0.3f, glass});
-    MeshData m = MeshGen::Lathe(p, 18);
+    MeshData m = MeshGen::Lathe(p, 14);
     m.Append(MeshGen::Lathe({{0, 0.26f, stopper}, {0.07f, 0.26f, stopper, true}, {0.09f, 0.42f, stopper, true}, {0, 0.44f, stopper}}, 10));
     // Bubbles.
-    m.Append(MeshGen::Sphere(0.035f, Lighter(liquid, 0.5f), 8, 4), {0.08f, -0.06f, 0.22f});
-    m.Append(MeshGen::Sphere(0.025f, Lighter(liquid, 0.5f), 8, 4), {-0.05f, -0.0f, 0.22f});
+    m.Append(MeshGen::Sphere(0.035f, Lighter(liquid, 0.5f), 6, 3), {0.08f, -0.06f, 0.22f});
+    m.Append(MeshGen::Sphere(0.025f, Lighter(liquid, 0.5f), 6, 3), {-0.05f, -0.0f, 0.22f});
     return m;
 }
 
@@ -1011,11 +1019,11 @@ MeshData Teacup(Color c, Color rim) {
                                  {0.305f, 0.06f, c, true},
                                  {0.28f, 0.0f, tea, true},
                                  {0, 0.0f, tea}},
-                                20);
+                                14);
     // The saucer.
     m.Append(MeshGen::Lathe({{0, -0.32f, c}, {0.3f, -0.32f, c}, {0.45f, -0.24f, rim, true}, {0.42f, -0.23f, c, true}, {0.15f, -0.26f, c},
                              {0, -0.26f, c}},
-                            20));
+                            14));
     std::vector<Vector3> handle;
     for (int i = 0; i <= 8; ++i) {
         const float t = -Mathf::PI / 2 + Mathf::PI * i / 8;
@@ -1025,11 +1033,11 @@ MeshData Teacup(Color c, Color rim) {
     // Steam curling up off the hot tea.
     for (int s = -1; s <= 1; s += 2) {
         std::vector<Vector3> wisp;
-        for (int i = 0; i <= 8; ++i) {
-            const float t = static_cast<float>(i) / 8;
+        for (int i = 0; i <= 6; ++i) {
+            const float t = static_cast<float>(i) / 6;
             wisp.push_back({s * 0.07f + 0.05f * std::sin(t * 2.2f * Mathf::PI + (s > 0 ? 1.5f : 0)), 0.04f + 0.32f * t, 0});
         }
-        m.Append(Tube(wisp, 0.018f, Hex("#eceff1"), 5));
+        m.Append(Tube(wisp, 0.018f, Hex("#eceff1"), 4));
     }
     return m;
 }
@@ -1043,21 +1051,21 @@ MeshData FlowerPot(Color clay, Color plant) {
                                  {0.3f, 0.1f, Darker(clay, 0.9f), true},
                                  {0.26f, 0.1f, soil, true},
                                  {0, 0.08f, soil}},
-                                18);
+                                16);
     // A sprout: a stem with leaves and a bud.
     m.Append(MeshGen::Sweep({{{0, 0.08f, 0}, 0.025f, plant}, {{0.02f, 0.25f, 0}, 0.022f, plant}, {{-0.01f, 0.38f, 0}, 0.02f, plant}}, 6));
     for (int s = -1; s <= 1; s += 2) {
-        m.Append(MeshGen::Sphere(0.5f, plant, 10, 6), {s * 0.12f, 0.24f, 0}, Quaternion::AngleAxis(s * 25.0f, {0, 0, 1}),
+        m.Append(MeshGen::Sphere(0.5f, plant, 8, 4), {s * 0.12f, 0.24f, 0}, Quaternion::AngleAxis(s * 25.0f, {0, 0, 1}),
                  {0.24f, 0.05f, 0.13f});
     }
-    m.Append(MeshGen::Sphere(0.5f, Lighter(plant, 0.2f), 10, 6), {0.08f, 0.38f, 0.0f}, Quaternion::AngleAxis(-40, {0, 0, 1}),
+    m.Append(MeshGen::Sphere(0.5f, Lighter(plant, 0.2f), 8, 4), {0.08f, 0.38f, 0.0f}, Quaternion::AngleAxis(-40, {0, 0, 1}),
              {0.18f, 0.04f, 0.1f});
     // A long leaf arching out over the rim on the right.
     m.Append(MeshGen::Sweep({{{0.02f, 0.16f, 0}, 0.015f, plant}, {{0.25f, 0.24f, 0}, 0.05f, plant}, {{0.42f, 0.16f, 0}, 0.035f, plant},
                              {{0.5f, 0.02f, 0}, 0.005f, plant}},
                             6),
              {}, {}, {1, 1, 0.5f});
-    m.Append(MeshGen::Sphere(0.06f, Hex("#f06292"), 10, 6), {-0.01f, 0.42f, 0});
+    m.Append(MeshGen::Sphere(0.06f, Hex("#f06292"), 8, 4), {-0.01f, 0.42f, 0});
     return m;
 }
 
@@ -1070,12 +1078,12 @@ MeshData HandBell(Color c, Color handle) {
                                  {0.21f, 0.14f, c},
                                  {0.13f, 0.2f, c},
                                  {0, 0.22f, c}},
-                                22);
-    m.Append(MeshGen::Torus(0.3f, 0.025f, Darker(c, 0.85f), 22, 5), {0, -0.12f, 0});
+                                18);
+    m.Append(MeshGen::Torus(0.3f, 0.025f, Darker(c, 0.85f), 16, 4), {0, -0.12f, 0});
     m.Append(MeshGen::Lathe({{0, 0.2f, handle}, {0.06f, 0.2f, handle, true}, {0.05f, 0.34f, handle}, {0.08f, 0.4f, handle}, {0.07f, 0.45f, handle},
                              {0, 0.46f, handle}},
                             10));
-    m.Append(MeshGen::Sphere(0.07f, Darker(c, 0.7f), 10, 6), {0, -0.38f, 0});
+    m.Append(MeshGen::Sphere(0.07f, Darker(c, 0.7f), 8, 4), {0, -0.38f, 0});
     return m;
 }
 
