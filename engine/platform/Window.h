@@ -26,7 +26,9 @@ public:
         bool visible = true;
         bool resizable = true;
         bool vsync = true;
-        int multisamples = 4;  // smooth 3D edges; dropped when the driver refuses
+        // Multisampling, dropped when the driver refuses. Off by default: the renderer smooths 3D
+        // edges itself in one pass, where a software driver would shade every sample.
+        int multisamples = 0;
         // Without a display, fall back to SDL's offscreen driver (tests, screenshots on a server).
         bool allowOffscreen = false;
     };

@@ -40,6 +40,7 @@ namespace engine::gl {
     X(PFNGLBINDTEXTUREPROC, BindTexture)                                      \
     X(PFNGLTEXIMAGE2DPROC, TexImage2D)                                        \
     X(PFNGLTEXSUBIMAGE2DPROC, TexSubImage2D)                                  \
+    X(PFNGLCOPYTEXSUBIMAGE2DPROC, CopyTexSubImage2D)                          \
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                                  \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                                  \
     X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                                \

@@ -94,6 +94,37 @@ uniform vec4 uColor;
 out vec4 fragColor;
 void main() { fragColor = uColor; })";
 
+// Edge smoothing over the 3D pixels of a frame without multisampling: the colour is blended along
+// the edge found from the luma of the four diagonal neighbours.
+const char* SMOOTH_VS = R"(#version 330 core
+in vec3 aPosition;
+uniform vec4 uRect; uniform vec2 uViewport;
+void main() { gl_Position = vec4((uRect.xy + aPosition.xy * uRect.zw) / uViewport * 2.0 - 1.0, 0.0, 1.0); })";
+
+const char* SMOOTH_FS = R"(#version 330 core
+uniform sampler2D uTex; uniform vec2 uTexel;
+out vec4 fragColor;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec2 uv = gl_FragCoord.xy * uTexel;
+    vec4 centre = texture(uTex, uv);
+    float m = Luma(centre.rgb);
+    float nw = Luma(texture(uTex, uv + vec2(-1.0, -1.0) * uTexel).rgb);
+    float ne = Luma(texture(uTex, uv + vec2(1.0, -1.0) * uTexel).rgb);
+    float sw = Luma(texture(uTex, uv + vec2(-1.0, 1.0) * uTexel).rgb);
+    float se = Luma(texture(uTex, uv + vec2(1.0, 1.0) * uTexel).rgb);
+    float lo = min(m, min(min(nw, ne), min(sw, se)));
+    float hi = max(m, max(max(nw, ne), max(sw, se)));
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uTex, uv - dir / 6.0).rgb + texture(uTex, uv + dir / 6.0).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uTex, uv - dir * 0.5).rgb + texture(uTex, uv + dir * 0.5).rgb);
+    float lb = Luma(b);
+    fragColor = vec4(lb < lo || lb > hi ? a : b, centre.a);
+})";
+
 const char* SHAPE_VS = R"(#version 330 core
 in vec3 aPosition;
 uniform vec4 uRect; uniform vec2 uViewport; uniform float uRotation;
@@ -236,7 +267,11 @@ bool Renderer::Init() {
     outline_ = Shader::Build("outline", OUTLINE_VS, OUTLINE_FS);
     shape_ = Shader::Build("shape", SHAPE_VS, SHAPE_FS);
     text_ = Shader::Build("text", TEXT_VS, TEXT_FS);
-    if (!lit_ || !depth_ || !outline_ || !shape_ || !text_) return false;
+    smooth_ = Shader::Build("smooth", SMOOTH_VS, SMOOTH_FS);
+    if (!lit_ || !depth_ || !outline_ || !shape_ || !text_ || !smooth_) return false;
+    GLint samples = 0;
+    gl::GetIntegerv(GL_SAMPLES, &samples);
+    windowMultisampled_ = samples > 1;
 
     const float quad[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0};
     gl::GenVertexArrays(1, &quadVao_);
@@ -307,6 +342,7 @@ Renderer::~Renderer() {
     if (textVbo_) gl::DeleteBuffers(1, &textVbo_);
     if (textVao_) gl::DeleteVertexArrays(1, &textVao_);
     if (instanceVbo_) gl::DeleteBuffers(1, &instanceVbo_);
+    if (smoothTex_) gl::DeleteTextures(1, &smoothTex_);
     if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
 }
@@ -363,6 +399,26 @@ void Renderer::DrawOutline(const GpuMesh& mesh, const Matrix4& model, Color colo
     outlines_.push_back({&mesh, model, color, widthPixels});
 }
 
+// The pixels a world box covers; the whole target when part of it is behind the camera.
+ScreenRect Renderer::ScreenArea(const Matrix4& viewProj, Vector3 lo, Vector3 hi) const {
+    const ScreenRect whole{0, 0, static_cast<float>(width_), static_cast<float>(height_)};
+    if (lo.x > hi.x) return {};
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (int i = 0; i < 8; ++i) {
+        const Vector3 p{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
+        const float x = viewProj.At(0, 0) * p.x + viewProj.At(0, 1) * p.y + viewProj.At(0, 2) * p.z + viewProj.At(0, 3);
+        const float y = viewProj.At(1, 0) * p.x + viewProj.At(1, 1) * p.y + viewProj.At(1, 2) * p.z + viewProj.At(1, 3);
+        const float w = viewProj.At(3, 0) * p.x + viewProj.At(3, 1) * p.y + viewProj.At(3, 2) * p.z + viewProj.At(3, 3);
+        if (w <= 1e-6f) return whole;
+        x0 = std::min(x0, x / w);
+        x1 = std::max(x1, x / w);
+        y0 = std::min(y0, y / w);
+        y1 = std::max(y1, y / w);
+    }
+    const ScreenRect r{(x0 * 0.5f + 0.5f) * width_, (y0 * 0.5f + 0.5f) * height_, (x1 - x0) * 0.5f * width_, (y1 - y0) * 0.5f * height_};
+    return Intersect(r, whole);
+}
+
 Renderer::Instance Renderer::MakeInstance(const Matrix4& model, Color tint) {
     Instance in{};
     std::memcpy(in.model, model.m, sizeof(in.model));
@@ -409,6 +465,43 @@ void Renderer::DrawBatch(const Batch& b) {
     ++stats_.drawCalls;
     stats_.instances += static_cast<int>(b.count);
     stats_.triangles += static_cast<long>(b.mesh->TriangleCount()) * static_cast<long>(b.count);
+}
+
+void Renderer::SmoothEdges(ScreenRect area) {
+    // The filter reads a few pixels around each one it writes: copy a margin beyond the area.
+    const int margin = 6;
+    ScreenRect copy{area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin};
+    copy = Intersect(copy, {0, 0, static_cast<float>(width_), static_cast<float>(height_)});
+    const int x0 = static_cast<int>(std::floor(copy.x)), y0 = static_cast<int>(std::floor(copy.y));
+    const int x1 = static_cast<int>(std::ceil(copy.x + copy.width)), y1 = static_cast<int>(std::ceil(copy.y + copy.height));
+    if (x1 <= x0 || y1 <= y0) return;
+    gl::ActiveTexture(GL_TEXTURE0);
+    if (!smoothTex_ || smoothWidth_ != width_ || smoothHeight_ != height_) {
+        if (!smoothTex_) gl::GenTextures(1, &smoothTex_);
+        gl::BindTexture(GL_TEXTURE_2D, smoothTex_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        smoothWidth_ = width_;
+        smoothHeight_ = height_;
+    }
+    gl::BindTexture(GL_TEXTURE_2D, smoothTex_);
+    if (framebuffer_ == 0) gl::ReadBuffer(GL_BACK);
+    gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x0, y0, x1 - x0, y1 - y0);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    ApplyClip();
+    smooth_->Use();
+    const ScreenRect inner = Intersect({area.x - 1, area.y - 1, area.width + 2, area.height + 2}, copy);
+    smooth_->Set("uRect", Color{inner.x, inner.y, inner.width, inner.height});
+    smooth_->Set("uViewport", Vector2{static_cast<float>(width_), static_cast<float>(height_)});
+    smooth_->Set("uTexel", Vector2{1.0f / width_, 1.0f / height_});
+    smooth_->Set("uTex", 0);
+    gl::BindVertexArray(quadVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 6);
 }
 
 void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
@@ -490,7 +583,18 @@ void Renderer::Flush3D() {
     };
     std::vector<Entry> opaque, clear, casters;
     opaque.reserve(meshes_.size());
+    // The world box around everything drawn, for the edge pass.
+    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+    auto grow = [&](const GpuMesh& mesh, const Matrix4& model) {
+        const Vector3 c = model.MultiplyPoint(mesh.Center());
+        const float r = mesh.Radius() * std::max({model.MultiplyVector({1, 0, 0}).Magnitude(), model.MultiplyVector({0, 1, 0}).Magnitude(),
+                                                  model.MultiplyVector({0, 0, 1}).Magnitude()});
+        lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z - r)};
+        hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r)};
+    };
+    for (const auto& o : outlines_) grow(*o.mesh, o.model);
     for (const auto& d : meshes_) {
+        grow(*d.mesh, d.model);
         const float depth = view_.MultiplyPoint(d.model.MultiplyPoint(d.mesh->Center())).z;
         (d.tint.a * opacity < 0.999f ? clear : opaque).push_back({&d, depth});
         if (d.castShadow) casters.push_back({&d, depth});
@@ -603,6 +707,7 @@ void Renderer::Flush3D() {
         gl::Disable(GL_STENCIL_TEST);
         gl::Disable(GL_BLEND);
     }
+    if (framebuffer_ == 0 && !windowMultisampled_) SmoothEdges(ScreenArea(viewProj, lo, hi));
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
     gl::BindVertexArray(0);

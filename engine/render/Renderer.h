@@ -142,6 +142,9 @@ private:
         size_t first, count;
     };
     void UploadInstances();
+    // Smooths the edges of what was just drawn inside the rectangle (window frames only).
+    void SmoothEdges(ScreenRect area);
+    ScreenRect ScreenArea(const Matrix4& viewProj, Vector3 lo, Vector3 hi) const;
     void DrawBatch(const Batch& b);
     static Instance MakeInstance(const Matrix4& model, Color tint);
 
@@ -167,8 +170,11 @@ private:
     std::vector<float> shadowKey_;
     Matrix4 shadowViewProj_;
     Stats stats_, lastStats_;
+    bool windowMultisampled_ = false;
+    unsigned smoothTex_ = 0;
+    int smoothWidth_ = 0, smoothHeight_ = 0;
 
-    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_;
+    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_, smooth_;
     unsigned quadVao_ = 0, quadVbo_ = 0, textVao_ = 0, textVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;

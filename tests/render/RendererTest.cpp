@@ -311,6 +311,41 @@ TEST(Renderer, ShadowMapIsReusedUntilACasterOrTheLightMoves) {
     EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 1);
 }
 
+// Window frames smooth the stairs along 3D edges; pictures and other targets are left as drawn.
+TEST(Renderer, WindowFramesSmoothMeshEdgesAndTargetsDoNot) {
+    REQUIRE_GPU();
+    const int w = rendertest::Shared().window->DrawableWidth(), h = rendertest::Shared().window->DrawableHeight();
+    auto target = RenderTarget::Create(w, h);
+    ASSERT_TRUE(target);
+    auto cube = GpuMesh::Upload(MeshGen::Box({1.2f, 1.2f, 1.2f}, Color{1, 0, 0}));
+    auto draw = [&](RenderTarget* into) {
+        if (into)
+            gpu.BeginFrame(*into, Color{0, 0, 1, 1});
+        else
+            gpu.BeginFrame(w, h, Color{0, 0, 1, 1});
+        LookAtOrigin(gpu, float(w) / float(h));
+        Light l;
+        l.shadows = false;
+        gpu.SetLight(l);
+        gpu.DrawMesh(*cube, Matrix4::TRS({}, Quaternion::Euler(0, 0, 25), Vector3::one()));
+        gpu.EndFrame();
+        return gpu.ReadPixels();
+    };
+    // Pixels between the red of the cube and the blue behind it.
+    auto blended = [](const ImageData& img) {
+        int n = 0;
+        for (size_t i = 0; i < img.rgba.size(); i += 4) n += img.rgba[i] > 40 && img.rgba[i + 2] > 40 ? 1 : 0;
+        return n;
+    };
+    const ImageData plain = draw(target.get());
+    const ImageData smooth = draw(nullptr);
+    EXPECT_GT(blended(smooth), blended(plain) + 100);
+    const uint8_t* a = plain.Pixel(w / 2, h / 2);
+    const uint8_t* b = smooth.Pixel(w / 2, h / 2);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 2) << "inside a face the colour stays";
+    EXPECT_NEAR(smooth.Pixel(3, 3)[2], 255, 2) << "the background stays";
+}
+
 // A picture made halfway through a window frame (the first time an item picture is needed) must
 // not wipe what the frame already holds, in 3D or in 2D.
 TEST(Renderer, PictureMadeMidFrameKeepsTheWindowFrame) {
