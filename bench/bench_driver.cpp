@@ -1,6 +1,6 @@
 // The headless driver as players' tools see it: frames per second on the largest authored level
-// (physics included), and the bot over levels 1 to 30. Both run the built `trinket` beside this
-// program as a child process.
+// (physics included), a whole session of level 60, and the bot over levels 1 to 30. All run the
+// built `trinket` beside this program as a child process.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -149,6 +151,81 @@ void BM_DriverFramesOnLargestLevel(benchmark::State& state) {
 }
 // The first 20 s of play: the pile falls and settles while the timer runs.
 BENCHMARK(BM_DriverFramesOnLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+bool Flag(const nlohmann::json& j, const char* key) { return j.contains(key) && j[key].is_boolean() && j[key].get<bool>(); }
+
+int ChoosePick(const nlohmann::json& level) {
+    const nlohmann::json none = nlohmann::json::array();
+    auto list = [&](const char* key) -> const nlohmann::json& {
+        return level.contains(key) && level[key].is_array() ? level[key] : none;
+    };
+    std::map<int, int> inBar, inPlay;
+    for (const auto& v : list("tileBar"))
+        if (v.is_number_integer()) ++inBar[v.get<int>()];
+    const auto& play = list("itemsInCurrentLevel");
+    for (const auto& v : play)
+        if (v.is_number_integer()) ++inPlay[v.get<int>()];
+    int best = -1;
+    long bestScore = -1;
+    for (const auto& [id, n] : inPlay) {
+        const int need = 3 - std::min(inBar[id], 2);
+        const long score = n >= need ? long(inBar[id]) * 1000 + n : n - 1000;
+        if (score > bestScore) bestScore = score, best = id;
+    }
+    for (size_t i = 0; i < play.size(); ++i)
+        if (play[i].is_number_integer() && play[i].get<int>() == best) return int(i);
+    return -1;
+}
+
+// Level 60 played to its end through the driver at a steady pace: the state, a pick, and 20
+// frames more, so one pick every 21 frames. The pick finishes what the bar holds where it can,
+// else takes the kind the play area holds most of. Frames per second over the whole session,
+// the driver's commands and answers included.
+void BM_DriverSessionLevel60(benchmark::State& state) {
+    constexpr int LEVEL = 60, PICK_EVERY = 21, MAX_FRAMES = 60 * 600;
+    long frames = 0, picks = 0;
+    double seconds = 0;
+    std::string outcome;
+    for (auto _ : state) {
+        fs::path dir = FreshFolder();
+        WritePlayer(dir, LEVEL);
+        Driver d({"--headless", "--data-dir", dir.string(), "--seed", "1", "--scene",
+                  VornBase::GameMaster::GAMEPLAY_SCREEN_NAME});
+        auto first = d.Send(R"({"cmd":"state"})");
+        if (!first.is_object() || !first["level"].is_object()) {
+            state.SkipWithError("the driver did not open the level scene");
+            return;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const long from = first.value("frame", 0L);
+        long at = from;
+        for (auto s = first; s.is_object(); s = d.Send(R"({"cmd":"state"})")) {
+            at = s.value("frame", at);
+            const auto& level = s["level"];
+            if (!level.is_object() || Flag(level, "isWinning") || Flag(level, "gameOver") || at - from >= MAX_FRAMES) {
+                outcome = level.is_object() && Flag(level, "isWinning") ? "win" : "no win";
+                break;
+            }
+            int k = ChoosePick(level);
+            auto tap = k >= 0 ? d.Send(R"({"cmd":"tap","item":)" + std::to_string(k) + "}") : nlohmann::json();
+            if (tap.is_object() && tap.value("ok", false)) ++picks;
+            else d.Send(R"({"cmd":"frames","n":1})");  // nothing to pick yet: the frame passes all the same
+            d.Send(R"({"cmd":"frames","n":)" + std::to_string(PICK_EVERY - 1) + "}");
+        }
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(took);
+        seconds += took;
+        frames += at - from;
+        d.Send(R"({"cmd":"quit"})");
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    state.counters["fps"] = seconds > 0 ? double(frames) / seconds : 0;
+    state.counters["frames"] = double(frames) / double(state.iterations());
+    state.counters["picks"] = double(picks) / double(state.iterations());
+    state.SetLabel(outcome);
+}
+BENCHMARK(BM_DriverSessionLevel60)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_BotLevels1To30(benchmark::State& state) {
     fs::path dir = FreshFolder();

@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
@@ -290,18 +291,34 @@ public:
             return;
         }
         apart_ = false;
-        btVoronoiSimplexSolver simplex;
-        btGjkPairDetector gjk(sa, sb, &simplex, depth_);
-        btGjkPairDetector::ClosestPointInput in;
-        const btScalar range = sa->getMargin() + sb->getMargin() + reach;
-        in.m_maximumDistanceSquared = range * range;
-        in.m_transformA = ta;
-        in.m_transformB = tb;
-        gjk.getClosestPoints(in, *out, info.m_debugDraw);
+        const btScalar ma = sa->getMargin(), mb = sb->getMargin();
+        btVector3 n;
+        // Closest points of the two cores (the shapes less their margins). The search starts from
+        // last step's direction: a resting pair has barely moved, so it ends within a step or two.
+        btGjkEpaSolver2::sResults r;
+        const btVector3 guess = guess_.length2() > SIMD_EPSILON ? guess_ : (ta.getOrigin() - tb.getOrigin()) * ta.getBasis();
+        if (btGjkEpaSolver2::Distance(sa, ta, sb, tb, guess, r) && (r.witnesses[0] - r.witnesses[1]).length2() > SIMD_EPSILON) {
+            const btVector3 d = r.witnesses[0] - r.witnesses[1];  // from b's core to a's
+            const btScalar len = d.length();
+            n = d / len;
+            guess_ = d * ta.getBasis();
+            if (len - ma - mb <= reach) out->addContactPoint(n, r.witnesses[1] + n * mb, len - ma - mb);
+        } else {
+            // The cores overlap: the full search with its penetration depth.
+            guess_.setZero();
+            btVoronoiSimplexSolver simplex;
+            btGjkPairDetector gjk(sa, sb, &simplex, depth_);
+            btGjkPairDetector::ClosestPointInput in;
+            const btScalar range = ma + mb + reach;
+            in.m_maximumDistanceSquared = range * range;
+            in.m_transformA = ta;
+            in.m_transformB = tb;
+            gjk.getClosestPoints(in, *out, info.m_debugDraw);
+            n = gjk.getCachedSeparatingAxis();
+        }
         if (!own_) return;
         out->refreshContactPoints();
         if (manifold_->getNumContacts() > 0) return;
-        btVector3 n = gjk.getCachedSeparatingAxis();
         if (n.length2() < SIMD_EPSILON) return;
         n.normalize();
         if (Gap(sa, ta, sb, tb, n) > reach) axis_ = n, apart_ = true;
@@ -341,6 +358,7 @@ private:
     bool own_ = false;
     bool apart_ = false;
     btVector3 axis_{0, 1, 0};
+    btVector3 guess_{0, 0, 0};
 };
 
 // The dispatcher's pool hands out blocks sized for the stock algorithms.
@@ -423,6 +441,8 @@ struct PhysicsWorld::Impl {
         world.setForceUpdateAllAabbs(false);
         // Bullet keeps this one setting for the whole process; every world wants the same.
         gDeactivationTime = SLEEP_DELAY;
+        // Six passes hold a resting pile as well as Bullet's ten at two thirds of the solver's cost.
+        world.getSolverInfo().m_numIterations = 6;
     }
 
     ~Impl() {
