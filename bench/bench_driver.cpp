@@ -128,26 +128,42 @@ private:
     std::string buffer_;
 };
 
+// A fresh player put on a level, and the driver on that level's scene. The folder goes once the
+// game has quit.
+struct LevelRun {
+    struct Folder {
+        fs::path path = FreshFolder();
+        ~Folder() {
+            std::error_code ec;
+            fs::remove_all(path, ec);
+        }
+    } dir;
+    Driver driver;
+    nlohmann::json first;
+
+    explicit LevelRun(int level) : driver(Args(dir.path, level)), first(driver.Send(R"({"cmd":"state"})")) {}
+    ~LevelRun() { driver.Send(R"({"cmd":"quit"})"); }
+    bool Opened() const { return first.is_object() && first.contains("level") && first["level"].is_object(); }
+
+    static std::vector<std::string> Args(const fs::path& dir, int level) {
+        WritePlayer(dir, level);
+        return {"--headless", "--data-dir", dir.string(), "--seed", "1", "--scene", VornBase::GameMaster::GAMEPLAY_SCREEN_NAME};
+    }
+};
+
 void BM_DriverFramesOnLargestLevel(benchmark::State& state) {
     auto [level, items] = LargestLevel();
-    fs::path dir = FreshFolder();
-    WritePlayer(dir, level);
-    Driver d({"--headless", "--data-dir", dir.string(), "--seed", "1", "--scene",
-              VornBase::GameMaster::GAMEPLAY_SCREEN_NAME});
-    auto first = d.Send(R"({"cmd":"state"})");
-    if (!first.is_object() || !first["level"].is_object()) {
+    LevelRun run(level);
+    if (!run.Opened()) {
         state.SkipWithError("the driver did not open the level scene");
         return;
     }
     constexpr int FRAMES = 60;
     const std::string step = R"({"cmd":"frames","n":60})";
-    for (auto _ : state) benchmark::DoNotOptimize(d.Send(step));
+    for (auto _ : state) benchmark::DoNotOptimize(run.driver.Send(step));
     state.counters["fps"] = benchmark::Counter(double(state.iterations()) * FRAMES, benchmark::Counter::kIsRate);
     state.counters["level"] = level;
-    state.counters["items"] = double(first["level"]["itemsInCurrentLevel"].size());
-    d.Send(R"({"cmd":"quit"})");
-    std::error_code ec;
-    fs::remove_all(dir, ec);
+    state.counters["items"] = double(run.first["level"]["itemsInCurrentLevel"].size());
 }
 // The first 20 s of play: the pile falls and settles while the timer runs.
 BENCHMARK(BM_DriverFramesOnLargestLevel)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
@@ -187,19 +203,16 @@ void BM_DriverSessionLevel60(benchmark::State& state) {
     double seconds = 0;
     std::string outcome;
     for (auto _ : state) {
-        fs::path dir = FreshFolder();
-        WritePlayer(dir, LEVEL);
-        Driver d({"--headless", "--data-dir", dir.string(), "--seed", "1", "--scene",
-                  VornBase::GameMaster::GAMEPLAY_SCREEN_NAME});
-        auto first = d.Send(R"({"cmd":"state"})");
-        if (!first.is_object() || !first["level"].is_object()) {
+        LevelRun run(LEVEL);
+        if (!run.Opened()) {
             state.SkipWithError("the driver did not open the level scene");
             return;
         }
+        Driver& d = run.driver;
         const auto start = std::chrono::steady_clock::now();
-        const long from = first.value("frame", 0L);
+        const long from = run.first.value("frame", 0L);
         long at = from;
-        for (auto s = first; s.is_object(); s = d.Send(R"({"cmd":"state"})")) {
+        for (auto s = run.first; s.is_object(); s = d.Send(R"({"cmd":"state"})")) {
             at = s.value("frame", at);
             const auto& level = s["level"];
             if (!level.is_object() || Flag(level, "isWinning") || Flag(level, "gameOver") || at - from >= MAX_FRAMES) {
@@ -216,9 +229,6 @@ void BM_DriverSessionLevel60(benchmark::State& state) {
         state.SetIterationTime(took);
         seconds += took;
         frames += at - from;
-        d.Send(R"({"cmd":"quit"})");
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     state.counters["fps"] = seconds > 0 ? double(frames) / seconds : 0;
     state.counters["frames"] = double(frames) / double(state.iterations());
