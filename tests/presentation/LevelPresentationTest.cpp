@@ -224,7 +224,7 @@ TEST_F(HelpHintTest, PickingAHintedItemEndsTheHintAndTheFingersOutlineStaysWhite
     Hover(OverHelpIcon());
     EXPECT_TRUE(HintLit(first));
 
-    Pick("marble");  // the first in play is `first` or `second`: either ends the hint
+    Tap(second);  // which marbles the hint chose depends on how the pile fell
     EXPECT_TRUE(Hint()->hinted.empty());
     for (auto* go : {first, second}) EXPECT_FALSE(go->GetComponent<engine::MeshOutline>()->enabled());
 }
