@@ -571,6 +571,17 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
     // The level flow layer: popups, sounds, the flow controller, fades, level text, pause.
     refs.flow = BuildLevelFlow(hud, timer);
     if (refs.flow.menuManager) refs.flow.menuManager->timer = timer;
+    // The top row (timer, level, pause) shrinks on a narrow phone, keeping room for the timer's
+    // warning swell between the timer and the level.
+    if (const float s = std::min(1.0f, canvasWidth / 940.0f); s < 1.0f) {
+        timerBox->transform()->localScale = {s, s, 1};
+        tbrt->anchoredPosition.x = 25 + 125 * s;
+        if (refs.flow.levelText) refs.flow.levelText->transform()->parent()->localScale = {s, s, 1};
+        if (auto* pause = refs.flow.pauseButton) {
+            pause->transform()->localScale = {s, s, 1};
+            pause->GetComponent<engine::RectTransform>()->anchoredPosition.x = -(35 + 65 * s);
+        }
+    }
 
     if (options.isTesting) {
         engine::Button* next = MakeButton("NextButton", hud, {0, 0}, {240, 100}, "Next", BLUE,
