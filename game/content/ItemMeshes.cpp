@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshLibrary.h"
@@ -267,7 +268,8 @@ MeshData ItemMeshes::LetterTile(char32_t letter, Color tile, Color glyph, const 
     const float depth = 0.26f;
     MeshData m = MeshGen::RoundedBox({0.9f, 0.9f, depth}, 0.08f, tile, 3);
     if (!font) {
-        engine::Log::Warning("[MeshGen] no font: letter tiles come without letters");
+        static bool told = false;
+        if (!std::exchange(told, true)) engine::Log::Warning("[MeshGen] no font: letter tiles come without letters");
         return m;
     }
     auto outlines = font->GlyphOutlines(letter, 5);

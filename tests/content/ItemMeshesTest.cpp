@@ -44,7 +44,7 @@ TEST(ItemMeshes, EveryShapeIsAClosedOutwardSolidWithUnitNormalsAndAHull) {
 // The letter stands on both large faces and reads upright from each side, never mirrored: seen
 // from +z the reader's right is -x, seen from -z it is +x.
 TEST(ItemMeshes, LetterTileCarriesItsGlyphReadableFromEitherFace) {
-    if (!Font::Default()) GTEST_SKIP() << "no font installed (fonts-dejavu-core)";
+    ASSERT_TRUE(Font::Default()) << "no font at " << Font::DefaultPath() << ": install fonts-dejavu-core (scripts/setup.sh)";
     const MeshData a = ItemMeshes::LetterTile(U'A', Color::white(), Color::black());
     const MeshData o = ItemMeshes::LetterTile(U'O', Color::white(), Color::black());
     EXPECT_NE(a.vertices.size(), o.vertices.size());

@@ -113,7 +113,7 @@ float GlyphContrast(const ImageData& letter, const ImageData& blank) {
 
 TEST(LetterTiles, EveryLetterReadsOnEitherFaceFromAbove) {
     REQUIRE_GPU();
-    if (!Font::Default()) GTEST_SKIP() << "no font installed (fonts-dejavu-core)";
+    ASSERT_TRUE(Font::Default()) << "no font at " << Font::DefaultPath() << ": install fonts-dejavu-core (scripts/setup.sh)";
     const auto letters = ShippedLetters();
     ASSERT_FALSE(letters.empty());
     auto target = RenderTarget::Create(SIZE, SIZE);
