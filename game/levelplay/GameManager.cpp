@@ -1,10 +1,13 @@
 #include "game/levelplay/GameManager.h"
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "engine/anim/Animation.h"
 #include "engine/anim/Animator.h"
+#include "engine/assets/MeshRenderer.h"
 #include "engine/core/Camera.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -12,6 +15,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Transform.h"
 #include "engine/core/Tween.h"
+#include "engine/particles/ParticleBurst.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/services/Analytics.h"
@@ -54,6 +58,23 @@ void SetColliders(GameObject* go, bool on) {
 
 void Show(const Ref<GameObject>& go, bool on) {
     if (go) go->SetActive(on);
+}
+
+// The colour most of an item's mesh carries: its own colour, for the burst of its merge.
+std::optional<engine::Color> MainColour(const GameObject* item) {
+    const auto* r = item ? item->GetComponent<engine::MeshRenderer>() : nullptr;
+    if (!r || !r->mesh || r->mesh->vertices.empty()) return std::nullopt;
+    std::map<uint32_t, std::pair<int, engine::Color>> counts;
+    auto q = [](float v) { return uint32_t(std::clamp(v, 0.0f, 1.0f) * 31.0f + 0.5f); };
+    for (const auto& v : r->mesh->vertices) {
+        auto& e = counts[q(v.color.r) << 10 | q(v.color.g) << 5 | q(v.color.b)];
+        if (e.first++ == 0) e.second = v.color;
+    }
+    const auto best = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second.first < b.second.first; });
+    engine::Color c = best->second.second;
+    c.a = 1;
+    return c;
 }
 
 const Level& EmptyLevel() {
@@ -347,7 +368,11 @@ Routine GameManager::EffectAndSpawn(int j) {
     size_t middle = size_t(j) + 1;
     if (isNotExplodeYet && match3ExplosionVFX && middle < collectedList.size() && collectedList[middle]) {
         Vector3 at = collectedList[middle]->transform()->position() + Vector3{0, 0.36f, 0};
-        engine::Instantiate(match3ExplosionVFX, at, engine::Quaternion::identity());
+        GameObject* fx = engine::Instantiate(match3ExplosionVFX, at, engine::Quaternion::identity());
+        // A third of the burst takes the merged item's colour.
+        auto* burst = fx->GetComponent<engine::ParticleBurst>();
+        if (auto colour = MainColour(collectedList[middle].raw()); burst && colour)
+            burst->palette.insert(burst->palette.end(), (burst->palette.size() + 1) / 2, *colour);
         isNotExplodeYet = false;
     }
 }

@@ -2,6 +2,7 @@
 #include "LevelPlayFixture.h"
 #include "engine/ui/UI.h"
 #include "game/levelplay/CardsManager.h"
+#include "engine/assets/MeshRenderer.h"
 #include "engine/particles/ParticleBurst.h"
 
 using namespace leveltest;
@@ -58,6 +59,16 @@ TEST_F(LevelPlayTest, MergeTimeline) {
     const auto bursts = engine::FindObjectsOfType<engine::ParticleBurst>();
     ASSERT_EQ(bursts.size(), 1u);
     EXPECT_GT(bursts[0]->particleCount(), 0);
+    // Some of its stars take the marble's own colour.
+    engine::Color marble;
+    for (const auto& d : VornBase::LevelContent::Items())
+        if (d.name == "marble") marble = engine::Color::FromHex(d.colour);
+    int own = 0;
+    for (auto* p : bursts[0]->particleObjects()) {
+        const engine::Color c = p->GetComponent<engine::MeshRenderer>()->tint;
+        own += std::abs(c.r - marble.r) + std::abs(c.g - marble.g) + std::abs(c.b - marble.b) < 0.05f ? 1 : 0;
+    }
+    EXPECT_GT(own, 0);
     // No run starts once the triple has left the bar, so picking is allowed again.
     EXPECT_FALSE(gm->itemCatchBlocked);
 }
