@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <stb/stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -13,27 +11,14 @@
 #include <vector>
 
 #include "tests/render/RenderTestSupport.h"
+#include "tests/screenshot/ShotSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgba;
-};
+using Picture = engine::ImageData;
 
-Picture Load(const fs::path& png) {
-    Picture p;
-    int channels = 0;
-    if (unsigned char* pixels = stbi_load(png.string().c_str(), &p.width, &p.height, &channels, 4)) {
-        p.rgba.assign(pixels, pixels + size_t(p.width) * p.height * 4);
-        stbi_image_free(pixels);
-    }
-    return p;
-}
-
-// Share of pixels that differ clearly in some channel.
 double Differs(const Picture& a, const Picture& b) {
     size_t changed = 0, n = a.rgba.size() / 4;
     for (size_t i = 0; i < n; ++i)
@@ -55,16 +40,14 @@ TEST(Gallery, ScriptDrawsSixDistinctScreens) {
     const fs::path dir = fs::temp_directory_path() / ("trinket-gallery-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     const fs::path script = fs::path(TRINKET_TEST_DIR) / "../../scripts/gallery.sh";
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + script.string() + " " + TRINKET_EXE + " " + dir.string() + " > " +
-                            (dir.string() + ".log") + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see " << dir.string() << ".log";
+    ASSERT_EQ(shottest::RunProgram(script.string(), std::string(TRINKET_EXE) + " " + dir.string(), dir.string() + ".log"), 0)
+        << "see " << dir.string() << ".log";
 
     const std::vector<std::string> names{"level", "letters", "combo", "win", "lose", "menu"};
     std::vector<Picture> shots;
     for (const auto& name : names) {
         SCOPED_TRACE(name);
-        shots.push_back(Load(dir / (name + ".png")));
+        shots.push_back(shottest::LoadPng(dir / (name + ".png")));
         const Picture& p = shots.back();
         ASSERT_EQ(p.width, 540);
         ASSERT_EQ(p.height, 960);

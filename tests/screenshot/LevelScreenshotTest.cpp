@@ -4,9 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -17,6 +14,7 @@
 #include <vector>
 
 #include "tests/render/RenderTestSupport.h"
+#include "tests/screenshot/ShotSupport.h"
 #include "engine/assets/ImageData.h"
 #include "game/scenes/GameLevelScene.h"
 
@@ -26,17 +24,7 @@ namespace fs = std::filesystem;
 
 constexpr int W = 360, H = 640;
 
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("trinket-level-shot-" + std::to_string(::getpid()));
-    Scratch() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using Scratch = shottest::ScratchDir;
 
 // The first level with its two tutorial pages dismissed, then `steps`, then a few drawn frames.
 engine::ImageData Shot(const Scratch& s, const std::string& name, const std::vector<std::string>& steps) {
@@ -51,20 +39,11 @@ engine::ImageData Shot(const Scratch& s, const std::string& name, const std::vec
         for (const auto& line : steps) out << line << "\n";
         out << R"({"cmd":"wait","seconds":1})" "\n";
     }
-    // The GL driver's own allocations would fail a sanitizer build's leak check at exit.
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(TRINKET_EXE) + " --screenshot " + png.string() +
-                            " --frames 1 --screen " + std::to_string(W) + "x" + std::to_string(H) +
-                            " --scene 2-GameLevel --seed 7 --script " + script.string() + " --data-dir " + data.string() +
-                            " > " + (s.dir / (name + ".log")).string() + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see " << (s.dir / (name + ".log"));
-    engine::ImageData img;
-    int channels = 0;
-    if (unsigned char* pixels = stbi_load(png.string().c_str(), &img.width, &img.height, &channels, 4)) {
-        img.rgba.assign(pixels, pixels + size_t(img.width) * img.height * 4);
-        stbi_image_free(pixels);
-    }
-    return img;
+    const std::string args = "--screenshot " + png.string() + " --frames 1 --screen " + std::to_string(W) + "x" +
+                             std::to_string(H) + " --scene 2-GameLevel --seed 7 --script " + script.string() +
+                             " --data-dir " + data.string();
+    EXPECT_EQ(shottest::RunProgram(TRINKET_EXE, args, s.dir / (name + ".log")), 0) << "see " << (s.dir / (name + ".log"));
+    return shottest::LoadPng(png);
 }
 
 // Pixels of a screen band (fractions of the width, and of the height from the bottom) that differ
@@ -91,7 +70,7 @@ TEST(LevelScreenshot, ShowsTheSceneTheBarsItemsAndADialog) {
     GTEST_SKIP() << "the game program is not built";
 #else
     REQUIRE_GPU();
-    Scratch s;
+    Scratch s{"trinket-level-shot"};
     // The same run with and without three picks of different kinds: a tap takes one frame, so
     // the run without taps waits a frame in its place.
     const std::vector<std::string> taps{R"({"cmd":"tap","id":6})", R"({"cmd":"tap","id":3})", R"({"cmd":"tap","id":1})"};

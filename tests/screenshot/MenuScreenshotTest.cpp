@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <stb/stb_image.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "tests/render/RenderTestSupport.h"
+#include "tests/screenshot/ShotSupport.h"
 #include "engine/assets/ImageData.h"
 #include "game/shared/DataToSave.h"
 #include "game/shared/DataToSaveBinary.h"
@@ -21,17 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Scratch {
-    fs::path dir = fs::temp_directory_path() / ("trinket-menu-shot-" + std::to_string(::getpid()));
-    Scratch() {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
-};
+using Scratch = shottest::ScratchDir;
 
 // A player on level 25 with a few stars, hammers and coins.
 void WritePlayer(const fs::path& data) {
@@ -57,23 +46,15 @@ engine::ImageData Shot(const Scratch& s, const std::string& name, int w, int h, 
         out << R"({"cmd":"wait","seconds":1.5})" "\n";
         for (const auto& line : steps) out << line << "\n";
     }
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(TRINKET_EXE) + " --screenshot " + png.string() +
-                            " --frames 30 --screen " + std::to_string(w) + "x" + std::to_string(h) +
-                            " --scene 1-MainScene --seed 7 --script " + script.string() + " --data-dir " + data.string() +
-                            " > " + (s.dir / (name + ".log")).string() + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "see " << (s.dir / (name + ".log"));
+    const std::string args = "--screenshot " + png.string() + " --frames 30 --screen " + std::to_string(w) + "x" +
+                             std::to_string(h) + " --scene 1-MainScene --seed 7 --script " + script.string() +
+                             " --data-dir " + data.string();
+    EXPECT_EQ(shottest::RunProgram(TRINKET_EXE, args, s.dir / (name + ".log")), 0) << "see " << (s.dir / (name + ".log"));
     if (const char* keep = std::getenv("TRINKET_SHOT_DIR")) {
         std::error_code ec;
         fs::copy_file(png, fs::path(keep) / (name + ".png"), fs::copy_options::overwrite_existing, ec);
     }
-    engine::ImageData img;
-    int channels = 0;
-    if (unsigned char* pixels = stbi_load(png.string().c_str(), &img.width, &img.height, &channels, 4)) {
-        img.rgba.assign(pixels, pixels + size_t(img.width) * img.height * 4);
-        stbi_image_free(pixels);
-    }
-    return img;
+    return shottest::LoadPng(png);
 }
 
 // Share of a band (fractions of the width, and of the height from the top) whose pixels pass.
@@ -96,7 +77,7 @@ TEST(MenuScreenshot, TheHomePageOnPhonesAndATablet) {
     GTEST_SKIP() << "the game program is not built";
 #else
     REQUIRE_GPU();
-    Scratch s;
+    Scratch s{"trinket-menu-shot"};
     struct Shape {
         const char* name;
         int w, h;

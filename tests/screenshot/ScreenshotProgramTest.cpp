@@ -9,27 +9,14 @@
 #include <string>
 
 #include "tests/render/RenderTestSupport.h"
+#include "tests/screenshot/ShotSupport.h"
 
 namespace {
 
-struct Scratch {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("trinket-shot-" + std::to_string(::getpid()));
-    Scratch() {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    ~Scratch() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
-};
+using Scratch = shottest::ScratchDir;
 
 int RunGame(const std::string& args, const Scratch& s) {
-    // The GL driver's own allocations would fail a sanitizer build's leak check at exit.
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(TRINKET_EXE) + " " + args + " --data-dir " + (s.dir / "data").string() + " > " +
-                            (s.dir / "log.txt").string() + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return shottest::RunProgram(TRINKET_EXE, args + " --data-dir " + (s.dir / "data").string(), s.dir / "log.txt");
 }
 
 }  // namespace
@@ -39,7 +26,7 @@ TEST(ScreenshotProgram, WritesTheLastFrameAsAPng) {
     GTEST_SKIP() << "the game program is not built";
 #else
     REQUIRE_GPU();
-    Scratch s;
+    Scratch s{"trinket-shot"};
     const auto png = s.dir / "shot.png";
     ASSERT_EQ(RunGame("--screenshot " + png.string() + " --frames 3 --screen 90x160", s), 0);
     std::ifstream in(png, std::ios::binary);
