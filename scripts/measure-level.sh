@@ -4,12 +4,15 @@
 # first drawn frame, and the peak resident memory of a 60-second session of that level.
 # Build in Release first:
 #   cmake --preset release && cmake --build --preset release --target trinket
-#   scripts/measure-level.sh [path/to/trinket] [runs]
+#   scripts/measure-level.sh [path/to/trinket] [runs] [session frames]
+# The session is 3600 frames (60 s at the fixed 1/60 s step) unless a third argument says less;
+# the peak is reached in the first seconds of the level.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 exe=${1:-$here/build/release/trinket}
 runs=${2:-5}
+session=${3:-3600}
 [ -x "$exe" ] || { echo "no game program at $exe (build it in Release first)" >&2; exit 2; }
 command -v /usr/bin/time >/dev/null || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 2; }
 
@@ -55,7 +58,7 @@ cat > "$work/script.txt" <<'SCRIPT'
 SCRIPT
 
 k=0
-# run FRAMES [script]: prints "<nanoseconds> <peak kB>"
+# run FRAMES [script]: prints "<nanoseconds> <peak kB> <cpu seconds>"
 run() {
     k=$((k + 1))
     local args=(--screenshot "$work/shot.png" --frames "$1" --screen 540x960 --scene 2-GameLevel --seed 7
@@ -63,25 +66,31 @@ run() {
     [ $# -gt 1 ] && args+=(--script "$2")
     local t0 t1
     t0=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/rss" "$exe" "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
+    /usr/bin/time -f "%M %U %S" -o "$work/rss" "$exe" "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
     t1=$(date +%s%N)
-    echo "$((t1 - t0)) $(cat "$work/rss")"
+    echo "$((t1 - t0)) $(awk '{print $1, $2 + $3}' "$work/rss")"
 }
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 few=30
 many=330
-frame=$(for _ in $(seq "$runs"); do
-    a=$(run $few "$work/script.txt" | cut -d' ' -f1)
-    b=$(run $many "$work/script.txt" | cut -d' ' -f1)
-    echo $(((b - a) / (many - few)))
-done | median)
+load0=$(cut -d' ' -f1 /proc/loadavg)
+pairs=$(for _ in $(seq "$runs"); do
+    a=$(run $few "$work/script.txt")
+    b=$(run $many "$work/script.txt")
+    echo "$a $b" | awk -v n=$((many - few)) '{printf "%d %.3f\n", ($4 - $1) / n, ($6 - $3) * 1000 / n}'
+done)
+frame=$(echo "$pairs" | cut -d' ' -f1 | median)
+cpu=$(echo "$pairs" | cut -d' ' -f2 | median)
+drawn=$(grep -o 'last frame: .*' "$work/log" | head -1 || true)
 first=$(for _ in $(seq "$runs"); do run 1 | cut -d' ' -f1; done | median)
 rssRuns=$(( runs < 3 ? runs : 3 ))
-rss=$(for _ in $(seq "$rssRuns"); do run 3600 "$work/script.txt" | cut -d' ' -f2; done | median)
+rss=$(for _ in $(seq "$rssRuns"); do run "$session" "$work/script.txt" | cut -d' ' -f2; done | median)
+load1=$(cut -d' ' -f1 /proc/loadavg)
 
-echo "cores: $(nproc); renderer: $(grep -o 'drawing with .*' "$work/log" | head -1)"
-awk -v ns="$frame" 'BEGIN {printf "median frame time, 252 items: %.2f ms (%.0f fps)\n", ns / 1e6, 1e9 / ns}'
+echo "cores: $(nproc); load average $load0 at the start, $load1 at the end; renderer: $(grep -o 'drawing with .*' "$work/log" | head -1)"
+awk -v ns="$frame" -v cpu="$cpu" 'BEGIN {printf "median frame time, 252 items: %.2f ms (%.0f fps); processor time %.1f ms a frame, all threads\n", ns / 1e6, 1e9 / ns, cpu}'
+if [ -n "$drawn" ]; then echo "$drawn"; fi
 awk -v ns="$first" 'BEGIN {printf "start to the first drawn frame of the level scene: %.0f ms\n", ns / 1e6}'
-awk -v kb="$rss" 'BEGIN {printf "peak resident memory, 60-second session: %.1f MB\n", kb / 1024}'
+awk -v kb="$rss" -v n="$session" 'BEGIN {printf "peak resident memory, %d-frame session: %.1f MB\n", n, kb / 1024}'
 echo "(median of $runs runs; memory of $rssRuns)"
