@@ -57,8 +57,11 @@ void main() {
     float diffuse = max((dot(N, L) + 0.35) / 1.35, 0.0);
     vec3 ambient = mix(uGround.rgb, uSky.rgb, N.y * 0.5 + 0.5);
     vec3 H = normalize(L + V);
-    float specular = pow(max(dot(N, H), 0.0), 40.0) * 0.3 * sh;
-    float rim = pow(1.0 - max(dot(N, V), 0.0), 3.0) * 0.2;
+    // Powers by multiplication: a software driver's pow is an exp and a log per pixel.
+    float h1 = max(dot(N, H), 0.0), h2 = h1 * h1, h4 = h2 * h2, h8 = h4 * h4, h32 = h8 * h8 * h8 * h8;
+    float specular = h32 * h8 * 0.3 * sh;
+    float r1 = 1.0 - max(dot(N, V), 0.0);
+    float rim = r1 * r1 * r1 * 0.2;
     vec3 c = base.rgb * (ambient + uLightColor.rgb * diffuse * sh) + vec3(specular) + rim * uSky.rgb;
     fragColor = vec4(min(c, vec3(1.0)), base.a);
 })";
