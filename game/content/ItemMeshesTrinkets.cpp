@@ -321,7 +321,7 @@ MeshData Drum(Color shell, Color head) {
                                  {0, 0.26f, head}},
                                 16);
     for (int s = -1; s <= 1; s += 2)
-        m.Append(MeshGen::Torus(0.325f, 0.03f, hoop, 16, 4), {0, s * 0.25f, 0});
+        m.Append(MeshGen::Torus(0.325f, 0.03f, hoop, 14, 4), {0, s * 0.25f, 0});
     // Tension cords zigzagging round the shell.
     std::vector<Vector3> zig;
     const int n = 16;
@@ -354,7 +354,7 @@ MeshData Candle(Color wax, Color flame) {
         const Vector3 at{0.2f * std::cos(d[0]), 0.1f - d[1] * 0.5f, 0.2f * std::sin(d[0])};
         m.Append(MeshGen::Sphere(0.5f, wax, 6, 4), at, {}, {0.06f, d[1] + 0.06f, 0.06f});
     }
-    m.Append(MeshGen::Cylinder(0.015f, 0.1f, INK, 5), {0, 0.18f, 0});
+    m.Append(MeshGen::Cylinder(0.015f, 0.1f, INK, 4), {0, 0.18f, 0});
     // A flame in two tones.
     std::vector<LP> outer, inner;
     for (int i = 0; i <= 6; ++i) {
@@ -364,7 +364,7 @@ MeshData Candle(Color wax, Color flame) {
         inner.push_back({i == 6 ? 0 : r * 0.55f, 0.19f + 0.16f * t, Hex("#fff176")});
     }
     m.Append(MeshGen::Lathe(outer, 8));
-    m.Append(MeshGen::Lathe(inner, 6), {0, 0, 0.04f});
+    m.Append(MeshGen::Lathe(inner, 5), {0, 0, 0.04f});
     return m;
 }
 
@@ -472,7 +472,7 @@ MeshData Donut(Color icing, Color dough) {
         const float a = -Mathf::PI / 2 + TAU * i / sides;
         loop.push_back({0.3f + 0.165f * std::cos(a), 0.14f * std::sin(a), dough});
     }
-    MeshData m = MeshGen::Lathe(loop, 20, true);
+    MeshData m = MeshGen::Lathe(loop, 19, true);
     // Icing over the top, its edge running in drips.
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         const float a = std::atan2(v.position.z, v.position.x);
