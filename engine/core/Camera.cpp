@@ -9,8 +9,8 @@ int Screen::width = 1080;
 int Screen::height = 1920;
 
 Camera* Camera::main() {
-    for (Component* c : Engine::Get().components()) {
-        auto* cam = dynamic_cast<Camera*>(c);
+    for (Component* c : Engine::Get().cameras()) {
+        auto* cam = static_cast<Camera*>(c);
         if (cam && cam->isActiveAndEnabled() && cam->gameObject()->CompareTag("MainCamera")) return cam;
     }
     return nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/Camera.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -62,6 +63,7 @@ void Engine::Register(GameObject* go, std::unique_ptr<GameObject> owned) {
 void Engine::RegisterComponent(Component* c) {
     c->engineIndex_ = components_.size();
     components_.push_back(c);
+    if (dynamic_cast<Camera*>(c)) cameras_.push_back(c);
 }
 
 void Engine::CallSafely(Component* c, void (Component::*hook)(), const char* what) {
@@ -142,6 +144,7 @@ void Engine::DestroyComponentNow(Component* c) {
     c->destroyed_ = true;
     if (c->engineIndex_ < components_.size() && components_[c->engineIndex_] == c) {
         components_[c->engineIndex_] = nullptr;
+        std::erase(cameras_, c);
         ++componentHoles_;
     }
     if (GameObject* go = c->gameObject(); go && go->IsAlive() && !go->destroyRequested_) trimmed_.emplace_back(go);

@@ -79,6 +79,8 @@ public:
 
     // Live components in creation order (nullptr holes are skipped).
     const std::vector<Component*>& components() const { return components_; }
+    // The live cameras among them, in the same order: looked up on every pick and outline check.
+    const std::vector<Component*>& cameras() const { return cameras_; }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     size_t ObjectCount() const;
 
@@ -116,6 +118,7 @@ private:
     static Engine* current_;
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
+    std::vector<Component*> cameras_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
     std::vector<Ref<GameObject>> pendingRefresh_;
