@@ -2,6 +2,7 @@
 // A sound as the game holds it: samples in memory, shared by every player that plays it. A clip
 // made with MakeLater gets its samples from a recipe the first time anyone asks (Prepare), on
 // whichever thread asks first; every reader of `samples` or length() asks first.
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,8 +27,12 @@ struct AudioClip {
             auto& self = const_cast<AudioClip&>(*this);
             if (later_->recipe) self.samples = later_->recipe();
             later_->recipe = nullptr;
+            later_->ready.store(true, std::memory_order_release);
         });
     }
+
+    // True once the samples exist; never makes them.
+    bool Ready() const { return !later_ || later_->ready.load(std::memory_order_acquire); }
 
     // Seconds of sound; 0 for an empty or malformed clip.
     float length() const {
@@ -59,6 +64,7 @@ struct AudioClip {
 private:
     struct Later {
         std::once_flag once;
+        std::atomic<bool> ready{false};
         Recipe recipe;
     };
     std::shared_ptr<Later> later_;

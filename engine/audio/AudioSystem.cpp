@@ -87,6 +87,12 @@ void AudioSystem::OnFrameEnd() {
             s.delay_ = 0.0f;
             StartVoice(s);
         }
+        // A loop nobody hears yet (no output, or its clip still being made) only counts its time:
+        // making a long music clip just to wrap that time would stall the first frames.
+        if (s.loop && !s.voice_ && !s.clip->Ready()) {
+            s.time += step;
+            continue;
+        }
         const float len = s.clip->length();
         s.time += step;
         if (s.loop) {

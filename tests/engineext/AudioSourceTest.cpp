@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <cmath>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -124,4 +125,26 @@ TEST(AudioSourceTest, ClipsOfAnotherRateAreConvertedForTheMixer) {
     sys.Mix(buf.data(), 8000, 1);
     EXPECT_NEAR(buf[100], 0.3f, 1e-4f);
     EXPECT_EQ(buf[4500], 0.0f);  // about 4410 output samples long
+}
+
+// Music made on first use: a loop that no output hears must not make its clip on the main thread
+// frame after frame, and keeps its place so it wraps correctly once the clip exists.
+TEST(AudioSourceTest, AnUnheardLoopDoesNotMakeItsClip) {
+    Engine eng;
+    int runs = 0;
+    auto clip = AudioClip::MakeLater("music", [&runs] {
+        ++runs;
+        return std::vector<float>(22050, 0.25f);
+    });
+    auto* s = MakeSource(clip, true);
+    s->Play();
+    eng.StepSeconds(1.2);
+    EXPECT_EQ(runs, 0);
+    EXPECT_TRUE(s->isPlaying());
+    clip->Prepare();
+    eng.Step(0.0f, 1.0f / 60.0f);
+    EXPECT_EQ(runs, 1);
+    EXPECT_GE(s->time, 0.0f);
+    EXPECT_LT(s->time, 0.5f);
+    EXPECT_NEAR(s->time, std::fmod(1.2f + 1.0f / 60.0f, 0.5f), 0.03f);
 }
