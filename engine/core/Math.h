@@ -118,6 +118,9 @@ struct Color {
     static constexpr Color white() { return {1, 1, 1, 1}; }
     static constexpr Color black() { return {0, 0, 0, 1}; }
     static constexpr Color clear() { return {0, 0, 0, 0}; }
+    static Color Lerp(Color a, Color b, float t) {
+        return {Mathf::Lerp(a.r, b.r, t), Mathf::Lerp(a.g, b.g, t), Mathf::Lerp(a.b, b.b, t), Mathf::Lerp(a.a, b.a, t)};
+    }
     // "#rrggbb" or "#rrggbbaa"; white when the text is not a colour.
     static Color FromHex(const std::string_view hex);
 };

@@ -110,8 +110,7 @@ void UIParticleEffect::Update() {
         const Vector2 a = Vector2::Lerp(p.start, p.bend, s), b = Vector2::Lerp(p.bend, goal, s);
         p.position = Vector2::Lerp(a, b, s);
         p.size = Mathf::Lerp(startSize, endSize, t);
-        p.color = {Mathf::Lerp(startColor.r, endColor.r, t), Mathf::Lerp(startColor.g, endColor.g, t),
-                   Mathf::Lerp(startColor.b, endColor.b, t), Mathf::Lerp(startColor.a, endColor.a, t)};
+        p.color = Color::Lerp(startColor, endColor, t);
         if (!hasTarget) p.color.a *= 1.0f - t;
         p.rotation += p.spin * dt;
         if (t >= 1.0f) ++arrived;

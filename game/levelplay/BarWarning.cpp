@@ -39,7 +39,7 @@ void BarWarning::Update() {
 
 void BarWarning::Show(float k) {
     for (size_t i = 0; i < renderers.size() && i < calm_.size(); ++i)
-        if (renderers[i]) renderers[i]->tint = WarningPulse::Mix(calm_[i], alarmColour, k);
+        if (renderers[i]) renderers[i]->tint = engine::Color::Lerp(calm_[i], alarmColour, k);
     const float s = engine::Mathf::Lerp(1.0f, swellScale, k);
     for (size_t i = 0; i < swells.size() && i < swellBase_.size(); ++i)
         if (swells[i]) swells[i]->transform()->localScale = swellBase_[i] * s;

@@ -27,7 +27,7 @@ void TimerWarning::Update() {
 
 void TimerWarning::Show(float k) {
     if (!panel) return;
-    panel->color = WarningPulse::Mix(calm_, alarmColour, k);
+    panel->color = engine::Color::Lerp(calm_, alarmColour, k);
     panel->transform()->localScale = base_ * engine::Mathf::Lerp(1.0f, swellScale, k);
 }
 

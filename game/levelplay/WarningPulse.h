@@ -30,11 +30,6 @@ public:
         return LOW + (1.0f - LOW) * beat;
     }
 
-    static engine::Color Mix(engine::Color calm, engine::Color alarm, float k) {
-        return {engine::Mathf::Lerp(calm.r, alarm.r, k), engine::Mathf::Lerp(calm.g, alarm.g, k),
-                engine::Mathf::Lerp(calm.b, alarm.b, k), engine::Mathf::Lerp(calm.a, alarm.a, k)};
-    }
-
 private:
     bool on_ = false, wasOn_ = false;
     float since_ = 0;
