@@ -25,7 +25,7 @@ struct PlayBox {
     std::vector<BodyId> items;
     std::mt19937 rng{11};
 
-    explicit PlayBox(float settleSeconds) {
+    explicit PlayBox(float settleSeconds, float step = PhysicsWorld::DEFAULT_FIXED_STEP) : world(step) {
         auto wall = [&](Vector3 half, Vector3 at) {
             BodyDesc d;
             d.type = BodyType::Static;
@@ -83,6 +83,18 @@ void BM_StepAfterShuffle(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_StepAfterShuffle)->Unit(benchmark::kMicrosecond);
+
+// The shuffled pile stepped at 60 Hz, a push every half second: the case the side-by-side run
+// against other engines times.
+void BM_StepShuffle60Hz(benchmark::State& state) {
+    PlayBox box(5, 1.0f / 60.0f);
+    int steps = 0;
+    for (auto _ : state) {
+        if (steps++ % 30 == 0) box.Shuffle();
+        box.world.Simulate(1.0f / 60.0f);
+    }
+}
+BENCHMARK(BM_StepShuffle60Hz)->Unit(benchmark::kMicrosecond);
 
 // The same settled box built from game objects: one frame's physics, transform sync included.
 void BM_FrameSettledObjects(benchmark::State& state) {

@@ -4,7 +4,6 @@
 #include <BulletCollision/CollisionDispatch/btActivatingCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
-#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
@@ -16,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BodySettings.h"
+#include "engine/physics/ConvexDistance.h"
 
 namespace engine {
 
@@ -294,18 +294,16 @@ public:
         const btScalar ma = sa->getMargin(), mb = sb->getMargin();
         btVector3 n;
         // Closest points of the two cores (the shapes less their margins). The search starts from
-        // last step's direction: a resting pair has barely moved, so it ends within a step or two.
-        btGjkEpaSolver2::sResults r;
-        const btVector3 guess = guess_.length2() > SIMD_EPSILON ? guess_ : (ta.getOrigin() - tb.getOrigin()) * ta.getBasis();
-        if (btGjkEpaSolver2::Distance(sa, ta, sb, tb, guess, r) && (r.witnesses[0] - r.witnesses[1]).length2() > SIMD_EPSILON) {
-            const btVector3 d = r.witnesses[0] - r.witnesses[1];  // from b's core to a's
+        // last step's corners: a resting pair has barely moved, so it ends within a round or two.
+        btVector3 onA, onB;
+        if (CoreDistance(sa, ta, sb, tb, start_, onA, onB) && (onA - onB).length2() > SIMD_EPSILON) {
+            const btVector3 d = onA - onB;  // from b's core to a's
             const btScalar len = d.length();
             n = d / len;
-            guess_ = d * ta.getBasis();
-            if (len - ma - mb <= reach) out->addContactPoint(n, r.witnesses[1] + n * mb, len - ma - mb);
+            if (len - ma - mb <= reach) out->addContactPoint(n, onB + n * mb, len - ma - mb);
         } else {
             // The cores overlap: the full search with its penetration depth.
-            guess_.setZero();
+            start_.Clear();
             btVoronoiSimplexSolver simplex;
             btGjkPairDetector gjk(sa, sb, &simplex, depth_);
             btGjkPairDetector::ClosestPointInput in;
@@ -358,7 +356,7 @@ private:
     bool own_ = false;
     bool apart_ = false;
     btVector3 axis_{0, 1, 0};
-    btVector3 guess_{0, 0, 0};
+    CoreStart start_;
 };
 
 // The dispatcher's pool hands out blocks sized for the stock algorithms.
@@ -524,10 +522,10 @@ struct PhysicsWorld::Impl {
                 break;
             }
             case ShapeType::ConvexHull: {
-                auto hull = std::make_unique<btConvexHullShape>();
+                auto hull = std::make_unique<FastHull>();
                 for (auto p : d.points) hull->addPoint(ToBt(Vector3::Scale(p, s)), false);
                 hull->recalcLocalAabb();
-                hull->optimizeConvexHull();  // keeps only the hull's corners: cheaper support queries
+                hull->Optimize();  // keeps only the hull's corners: cheaper support queries
                 hull->setMargin(BodySettings::For(d.type).margin);
                 shape = std::move(hull);
                 break;
