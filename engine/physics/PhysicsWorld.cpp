@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BodySettings.h"
 #include "engine/physics/ConvexDistance.h"
+#include "engine/physics/PartialSleep.h"
 
 namespace engine {
 
@@ -411,7 +412,7 @@ struct PhysicsWorld::Impl {
     PileDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    PartialSleepWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
     std::vector<BodyId> moves;
@@ -588,7 +589,7 @@ struct PhysicsWorld::Impl {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const btCollisionObject* other = m->getBody0() == self ? m->getBody1()
                                              : m->getBody1() == self ? m->getBody0() : nullptr;
-            if (other) const_cast<btCollisionObject*>(other)->activate(false);
+            if (other) PartialSleepWorld::Nudge(*other);
         }
     }
 
@@ -794,7 +795,7 @@ BodyId PhysicsWorld::CreateBody(const BodyDesc& desc) {
     const BodySettings settle;
     info.m_linearSleepingThreshold = settle.sleepSpeed;
     info.m_angularSleepingThreshold = settle.sleepSpin;
-    b->rb = std::make_unique<btRigidBody>(info);
+    b->rb = std::make_unique<PileBody>(info);
     b->built.push_back(std::move(empty));
     b->rb->setUserIndex(int(b->id));
     b->rb->setUserPointer(&b->still);
