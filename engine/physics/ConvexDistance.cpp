@@ -311,4 +311,20 @@ bool CoreDistance(const btConvexShape* sa, const btTransform& ta, const btConvex
     return true;
 }
 
+btScalar PlaneGap(const btConvexShape* sa, const btTransform& ta, const btConvexShape* sb, const btTransform& tb,
+                  const btVector3& n) {
+    const Core A(sa), B(sb);
+    if ((A.point || A.hull) && (B.point || B.hull)) {
+        // Balls and hulls are their cores grown by the margin all round: along a unit normal the
+        // margins just add up.
+        int corner;
+        const btVector3 onA = ta(A.Support(n * ta.getBasis(), corner));
+        const btVector3 onB = tb(B.Support(-n * tb.getBasis(), corner));
+        return n.dot(onB - onA) - sa->getMargin() - sb->getMargin();
+    }
+    const btVector3 onA = ta(sa->localGetSupportingVertex(n * ta.getBasis()));
+    const btVector3 onB = tb(sb->localGetSupportingVertex(-n * tb.getBasis()));
+    return n.dot(onB - onA);
+}
+
 }  // namespace engine

@@ -56,4 +56,9 @@ struct CoreStart {
 bool CoreDistance(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
                   CoreStart& start, btVector3& onA, btVector3& onB);
 
+// How far apart the plane with unit normal n (from a towards b) holds the two shapes, margins
+// included; negative when it does not separate them.
+btScalar PlaneGap(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
+                  const btVector3& n);
+
 }  // namespace engine

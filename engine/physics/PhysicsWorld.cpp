@@ -214,8 +214,32 @@ struct PileDispatcher : btCollisionDispatcher {
         return still->period;
     }
 
+    // The broadphase's pairs, to look ahead in: a pair's test starts by reading its bodies and its
+    // algorithm, each somewhere else in memory, and waiting for those reads is most of its cost.
+    btOverlappingPairCache* pairs = nullptr;
+
+    void LookAhead(const btBroadphasePair& pair) const {
+        if (!pairs) return;
+        const btBroadphasePairArray& all = pairs->getOverlappingPairArray();
+        const int n = all.size();
+        if (n == 0) return;
+        const std::ptrdiff_t i = &pair - &all[0];
+        if (i < 0 || i >= n) return;
+        if (i + 8 < n) {
+            __builtin_prefetch(all[int(i) + 8].m_pProxy0);
+            __builtin_prefetch(all[int(i) + 8].m_pProxy1);
+        }
+        if (i + 4 < n) {
+            const btBroadphasePair& next = all[int(i) + 4];
+            __builtin_prefetch(next.m_pProxy0->m_clientObject);
+            __builtin_prefetch(next.m_pProxy1->m_clientObject);
+            if (next.m_algorithm) __builtin_prefetch(next.m_algorithm);
+        }
+    }
+
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
         auto& self = static_cast<PileDispatcher&>(d);
+        self.LookAhead(pair);
         auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         // Two sleepers (or a sleeper and a wall) keep what they had; Bullet would skip them too.
@@ -287,7 +311,7 @@ public:
         const btTransform& tb = wb->getWorldTransform();
         const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
         // A shared manifold (a compound's children) holds other pairs' points too: no plane then.
-        if (own_ && apart_ && Gap(sa, ta, sb, tb, axis_) > reach) {
+        if (own_ && apart_ && PlaneGap(sa, ta, sb, tb, axis_) > reach) {
             if (manifold_->getNumContacts()) out->refreshContactPoints();
             return;
         }
@@ -320,8 +344,8 @@ public:
         if (manifold_->getNumContacts() > 0) return;
         if (n.length2() < SIMD_EPSILON) return;
         n.normalize();
-        if (Gap(sa, ta, sb, tb, n) > reach) axis_ = n, apart_ = true;
-        else if (Gap(sa, ta, sb, tb, -n) > reach) axis_ = -n, apart_ = true;
+        if (PlaneGap(sa, ta, sb, tb, n) > reach) axis_ = n, apart_ = true;
+        else if (PlaneGap(sa, ta, sb, tb, -n) > reach) axis_ = -n, apart_ = true;
     }
 
     btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
@@ -343,15 +367,6 @@ public:
     };
 
 private:
-    // How far apart the plane with normal n (from a towards b) holds the two shapes, margins
-    // included; negative when it does not separate them.
-    static btScalar Gap(const btConvexShape* sa, const btTransform& ta, const btConvexShape* sb,
-                        const btTransform& tb, const btVector3& n) {
-        const btVector3 onA = ta(sa->localGetSupportingVertex(n * ta.getBasis()));
-        const btVector3 onB = tb(sb->localGetSupportingVertex(-n * tb.getBasis()));
-        return n.dot(onB - onA);
-    }
-
     btConvexPenetrationDepthSolver* depth_;
     btPersistentManifold* manifold_;
     bool own_ = false;
@@ -425,6 +440,7 @@ struct PhysicsWorld::Impl {
     Impl(float step, int maxSteps) : fixedStep(step), maxSubSteps(maxSteps) {
         world.setGravity(btVector3(0, -9.81f, 0));
         dispatcher.setNearCallback(&PileDispatcher::NearCallback);
+        dispatcher.pairs = broadphase.getOverlappingPairCache();
         // Ball-ball, ball-box, box-box and capsule pairs keep Bullet's own tests.
         gapPairs.depth = &depthSolver;
         const int convex[] = {BOX_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE, CYLINDER_SHAPE_PROXYTYPE,

@@ -226,3 +226,26 @@ TEST(CoreDistanceTest, KeptCornersOfAnotherShapeAreIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaneGapTest, AgreesWithBulletsSupportWithMargins) {
+    auto item = MakeHull(Item());
+    btSphereShape ball(0.2f);
+    btBoxShape box(btVector3(0.3f, 0.1f, 0.2f));  // a box's margin squares its corners: Bullet's path
+    const btConvexShape* shapes[] = {item.get(), &ball, &box};
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> u(-1, 1);
+    for (const btConvexShape* a : shapes)
+        for (const btConvexShape* b : shapes)
+            for (int i = 0; i < 50; ++i) {
+                const btTransform ta = Pose(rng, 1), tb = Pose(rng, 1);
+                const btVector3 n = btVector3(u(rng), u(rng), u(rng)).normalized();
+                const btVector3 onA = ta(a->localGetSupportingVertex(n * ta.getBasis()));
+                const btVector3 onB = tb(b->localGetSupportingVertex(-n * tb.getBasis()));
+                EXPECT_NEAR(float(PlaneGap(a, ta, b, tb, n)), float(n.dot(onB - onA)), 1e-5f)
+                    << a->getName() << " / " << b->getName();
+            }
+}
+
+}  // namespace
