@@ -2,7 +2,12 @@
 // against a cloud service on this machine (the service's API in memory, over real HTTP). The
 // frames run back to back, so the figure is the start's own work and the network's answer; a
 // real start adds the hand-over's fixed wait (3 s offline, 2 s after a synchronisation).
+// BM_HeadlessStateQuit is the whole program as a tool sees it: the built `trinket` beside this
+// program started headless, asked for its state, told to quit, and waited for.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -94,8 +99,76 @@ void StartToMainMenu(benchmark::State& state, bool cloud) {
 void BM_StartOffline(benchmark::State& state) { StartToMainMenu(state, false); }
 void BM_StartWithLoopbackSync(benchmark::State& state) { StartToMainMenu(state, true); }
 
+// Runs `trinket --headless --data-dir DIR`, sends `input` and closes its standard input, and
+// gives back what it wrote on standard output once it has ended; empty when it failed.
+std::string RunHeadless(const fs::path& dir, const std::string& input) {
+    const std::string exe = (fs::read_symlink("/proc/self/exe").parent_path() / "trinket").string();
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return {};
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in[0]);
+        ::close(in[1]);
+        return {};
+    }
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, in[0], 0);
+    posix_spawn_file_actions_adddup2(&files, out[1], 1);
+    posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+    std::string d = dir.string();
+    std::string a0 = exe, a1 = "--headless", a2 = "--data-dir";
+    char* argv[] = {a0.data(), a1.data(), a2.data(), d.data(), nullptr};
+    pid_t pid = -1;
+    const int spawned = ::posix_spawn(&pid, exe.c_str(), &files, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&files);
+    ::close(in[0]);
+    ::close(out[1]);
+    std::string answers;
+    if (spawned == 0) {
+        const bool sent = ::write(in[1], input.data(), input.size()) == ssize_t(input.size());
+        ::close(in[1]);
+        char buf[65536];
+        for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) answers.append(buf, size_t(n));
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!sent || !WIFEXITED(status) || WEXITSTATUS(status) != 0) answers.clear();
+    } else {
+        ::close(in[1]);
+    }
+    ::close(out[0]);
+    return answers;
+}
+
+// Wall time of a whole headless run answering one state and quitting; with 1, each run gets a
+// fresh data folder (a first start), with 0 the folder the previous run left.
+void BM_HeadlessStateQuit(benchmark::State& state) {
+    const bool fresh = state.range(0) != 0;
+    const fs::path dir = fs::temp_directory_path() / ("trinket-bench-headless-" + std::to_string(::getpid()));
+    const std::string input = "{\"cmd\":\"state\"}\n{\"cmd\":\"quit\"}\n";
+    fs::remove_all(dir);
+    if (!fresh && RunHeadless(dir, input).empty()) {
+        state.SkipWithError("trinket --headless failed");
+        return;
+    }
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            fs::remove_all(dir);
+            state.ResumeTiming();
+        }
+        const std::string answers = RunHeadless(dir, input);
+        // Two answers, both good.
+        if (answers.find("\"ok\":true") == std::string::npos || answers.find("\"ok\":true", answers.find('\n')) == std::string::npos) {
+            state.SkipWithError("trinket --headless did not answer state and quit");
+            break;
+        }
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 
 BENCHMARK(BM_StartOffline)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_StartWithLoopbackSync)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_HeadlessStateQuit)->ArgName("fresh")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
 BENCHMARK_MAIN();

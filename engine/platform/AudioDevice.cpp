@@ -1,16 +1,19 @@
 #include "engine/platform/AudioDevice.h"
 
-#include <SDL.h>
-
 #include "engine/audio/Synth.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SdlLibrary.h"
 
 namespace engine {
 
 std::unique_ptr<AudioDevice> AudioDevice::Open(std::shared_ptr<Mixer> mixer) {
     if (!mixer) return nullptr;
-    if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        Log::Info(std::string("[Audio] no sound: ") + SDL_GetError());
+    if (const std::string& why = sdl::Load(); !why.empty()) {
+        Log::Info("[Audio] no sound: " + why);
+        return nullptr;
+    }
+    if (!sdl::WasInit(SDL_INIT_AUDIO) && sdl::InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        Log::Info(std::string("[Audio] no sound: ") + sdl::GetError());
         return nullptr;
     }
     std::unique_ptr<AudioDevice> dev(new AudioDevice());
@@ -23,26 +26,26 @@ std::unique_ptr<AudioDevice> AudioDevice::Open(std::shared_ptr<Mixer> mixer) {
     want.callback = &AudioDevice::Callback;
     want.userdata = dev.get();
     // SDL converts rate and format for us; only the channel count may change.
-    dev->device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    dev->device_ = sdl::OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (dev->device_ == 0) {
-        Log::Info(std::string("[Audio] no sound device: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        Log::Info(std::string("[Audio] no sound device: ") + sdl::GetError());
+        sdl::QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
     }
     dev->channels_ = have.channels;
-    SDL_PauseAudioDevice(dev->device_, 0);
+    sdl::PauseAudioDevice(dev->device_, 0);
     return dev;
 }
 
 AudioDevice::~AudioDevice() {
     if (device_) {
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        sdl::CloseAudioDevice(device_);
+        sdl::QuitSubSystem(SDL_INIT_AUDIO);
     }
 }
 
 void AudioDevice::Pause(bool paused) {
-    if (device_) SDL_PauseAudioDevice(device_, paused ? 1 : 0);
+    if (device_) sdl::PauseAudioDevice(device_, paused ? 1 : 0);
 }
 
 void AudioDevice::Callback(void* self, unsigned char* stream, int bytes) {

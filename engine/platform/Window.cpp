@@ -1,13 +1,12 @@
 #include "engine/platform/Window.h"
 
-#include <SDL.h>
-
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/platform/SdlLibrary.h"
 #include "engine/services/Localization.h"
 
 namespace engine {
@@ -30,21 +29,21 @@ int EngineKey(SDL_Keycode k) {
 
 bool InitVideo(bool allowOffscreen, bool& offscreen) {
     offscreen = false;
-    if (SDL_WasInit(SDL_INIT_VIDEO)) {
-        offscreen = std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "offscreen";
+    if (sdl::WasInit(SDL_INIT_VIDEO)) {
+        offscreen = std::string(sdl::GetCurrentVideoDriver() ? sdl::GetCurrentVideoDriver() : "") == "offscreen";
         return true;
     }
     // No desktop at all: go straight to the offscreen driver instead of probing for one.
     const bool noDesktop = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-    if (allowOffscreen && noDesktop) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
-        offscreen = std::string(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "offscreen";
+    if (allowOffscreen && noDesktop) sdl::SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (sdl::InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        offscreen = std::string(sdl::GetCurrentVideoDriver() ? sdl::GetCurrentVideoDriver() : "") == "offscreen";
         return true;
     }
-    const std::string first = SDL_GetError();
+    const std::string first = sdl::GetError();
     if (allowOffscreen) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+        sdl::SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        if (sdl::InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
             offscreen = true;
             return true;
         }
@@ -55,27 +54,31 @@ bool InitVideo(bool allowOffscreen, bool& offscreen) {
 }  // namespace
 
 std::unique_ptr<Window> Window::Create(const Options& options) {
-    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not a finger: no doubled presses
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // and a finger arrives once, as a finger
-    SDL_SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
+    if (const std::string& why = sdl::Load(); !why.empty()) {
+        Log::Error("[Window] no window: " + why);
+        return nullptr;
+    }
+    sdl::SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");  // a mouse is not a finger: no doubled presses
+    sdl::SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // and a finger arrives once, as a finger
+    sdl::SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     bool offscreen = false;
     if (!InitVideo(options.allowOffscreen, offscreen)) return nullptr;
     // The desktop's language list comes before the environment's when the game picks a language.
     Localization::SetPreferredLocalesSource([] {
         std::vector<std::string> languages;
-        if (SDL_Locale* list = SDL_GetPreferredLocales()) {
+        if (SDL_Locale* list = sdl::GetPreferredLocales()) {
             for (const SDL_Locale* l = list; l->language; ++l) languages.push_back(l->language);
-            SDL_free(list);
+            sdl::free(list);
         }
         return languages;
     });
 
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    sdl::GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    sdl::GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    sdl::GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    sdl::GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    sdl::GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    sdl::GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -85,24 +88,24 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     // First with multisampling, then without it if the driver will not have it.
     for (int samples : {options.multisamples, 0}) {
         if (samples < 0) continue;
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
-        w = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
+        sdl::GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
+        sdl::GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        w = sdl::CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(1, options.width),
                              std::max(1, options.height), flags);
         if (!w) continue;
-        ctx = SDL_GL_CreateContext(w);
+        ctx = sdl::GL_CreateContext(w);
         if (ctx) break;
-        SDL_DestroyWindow(w);
+        sdl::DestroyWindow(w);
         w = nullptr;
     }
     if (!w) {
-        Log::Error(std::string("[Window] cannot create the window with an OpenGL 3.3 core context: ") + SDL_GetError());
+        Log::Error(std::string("[Window] cannot create the window with an OpenGL 3.3 core context: ") + sdl::GetError());
         return nullptr;
     }
-    SDL_GL_MakeCurrent(w, ctx);
+    sdl::GL_MakeCurrent(w, ctx);
     // Adaptive vsync where the driver has it, plain vsync otherwise.
-    if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
-    if (!options.vsync) SDL_GL_SetSwapInterval(0);
+    if (options.vsync && sdl::GL_SetSwapInterval(-1) != 0) sdl::GL_SetSwapInterval(1);
+    if (!options.vsync) sdl::GL_SetSwapInterval(0);
 
     std::unique_ptr<Window> win(new Window());
     win->window_ = w;
@@ -113,15 +116,15 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
 }
 
 Window::~Window() {
-    if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
-    if (window_) SDL_DestroyWindow(static_cast<SDL_Window*>(window_));
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (context_) sdl::GL_DeleteContext(static_cast<SDL_GLContext>(context_));
+    if (window_) sdl::DestroyWindow(static_cast<SDL_Window*>(window_));
+    sdl::QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 void Window::RefreshSize() {
     auto* w = static_cast<SDL_Window*>(window_);
-    SDL_GetWindowSize(w, &width_, &height_);
-    SDL_GL_GetDrawableSize(w, &drawableWidth_, &drawableHeight_);
+    sdl::GetWindowSize(w, &width_, &height_);
+    sdl::GL_GetDrawableSize(w, &drawableWidth_, &drawableHeight_);
     if (drawableWidth_ <= 0 || drawableHeight_ <= 0) {
         drawableWidth_ = width_;
         drawableHeight_ = height_;
@@ -138,7 +141,7 @@ std::vector<WindowEvent> Window::PollEvents() {
     std::vector<WindowEvent> out;
     SDL_Event e;
     auto pointer = [&](WindowEvent::Type t, float x, float y) { out.push_back({t, {x, y}, 0, {}}); };
-    while (SDL_PollEvent(&e)) {
+    while (sdl::PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT: out.push_back({WindowEvent::Type::Quit, {}, 0, {}}); break;
             case SDL_WINDOWEVENT:
@@ -183,7 +186,7 @@ std::vector<WindowEvent> Window::PollEvents() {
             case SDL_KEYUP:
                 if (e.key.repeat) break;
                 out.push_back({e.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp, {},
-                               EngineKey(e.key.keysym.sym), SDL_GetKeyName(e.key.keysym.sym)});
+                               EngineKey(e.key.keysym.sym), sdl::GetKeyName(e.key.keysym.sym)});
                 break;
             case SDL_TEXTINPUT: out.push_back({WindowEvent::Type::Text, {}, 0, e.text.text}); break;
             default: break;
@@ -192,12 +195,12 @@ std::vector<WindowEvent> Window::PollEvents() {
     return out;
 }
 
-void Window::MakeCurrent() { SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)); }
+void Window::MakeCurrent() { sdl::GL_MakeCurrent(static_cast<SDL_Window*>(window_), static_cast<SDL_GLContext>(context_)); }
 
-void Window::SwapBuffers() { SDL_GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
+void Window::SwapBuffers() { sdl::GL_SwapWindow(static_cast<SDL_Window*>(window_)); }
 
-void Window::SetTitle(const std::string& title) { SDL_SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
+void Window::SetTitle(const std::string& title) { sdl::SetWindowTitle(static_cast<SDL_Window*>(window_), title.c_str()); }
 
-void* Window::GetProcAddress(const char* name) { return SDL_GL_GetProcAddress(name); }
+void* Window::GetProcAddress(const char* name) { return sdl::GL_GetProcAddress(name); }
 
 }  // namespace engine

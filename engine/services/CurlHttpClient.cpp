@@ -1,10 +1,9 @@
 #include "engine/services/CurlHttpClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 
 #include "engine/core/Log.h"
+#include "engine/services/CurlLibrary.h"
 #include "engine/services/CurlRequest.h"
 
 namespace engine {
@@ -19,16 +18,14 @@ void RunCallback(const HttpCallback& cb, const HttpResponse& r) {
 }
 }  // namespace
 
-CurlHttpClient::CurlHttpClient() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);  // counted by libcurl; also done by CurlRequest
-    multi_ = curl_multi_init();
-}
+// libcurl is opened with the first request, not here: a client made for a run that never sends
+// costs nothing.
+CurlHttpClient::CurlHttpClient() = default;
 
 CurlHttpClient::~CurlHttpClient() {
-    for (auto& [id, t] : transfers_) curl_multi_remove_handle(static_cast<CURLM*>(multi_), t.request->easy());
+    for (auto& [id, t] : transfers_) curl::multi_remove_handle(static_cast<CURLM*>(multi_), t.request->easy());
     transfers_.clear();
-    if (multi_) curl_multi_cleanup(static_cast<CURLM*>(multi_));
-    curl_global_cleanup();
+    if (multi_) curl::multi_cleanup(static_cast<CURLM*>(multi_));
 }
 
 uint64_t CurlHttpClient::Send(HttpRequest request, HttpCallback done) {
@@ -39,10 +36,11 @@ uint64_t CurlHttpClient::Send(HttpRequest request, HttpCallback done) {
         failed_.push_back({id, {std::move(r), std::move(done)}});
         return id;
     };
-    if (!multi_) return refuse("http is not available");
     auto t = std::make_unique<CurlRequest>(std::move(request));
     if (!t->refused().empty()) return refuse(t->refused());
-    if (curl_multi_add_handle(static_cast<CURLM*>(multi_), t->easy()) != CURLM_OK) return refuse("http request could not start");
+    if (!multi_) multi_ = curl::multi_init();
+    if (!multi_) return refuse("http is not available");
+    if (curl::multi_add_handle(static_cast<CURLM*>(multi_), t->easy()) != CURLM_OK) return refuse("http request could not start");
     transfers_[id] = Transfer{std::move(t), std::move(done)};
     return id;
 }
@@ -51,7 +49,7 @@ void CurlHttpClient::Cancel(uint64_t id) {
     std::erase_if(failed_, [&](auto& f) { return f.first == id; });
     auto it = transfers_.find(id);
     if (it == transfers_.end()) return;
-    curl_multi_remove_handle(static_cast<CURLM*>(multi_), it->second.request->easy());
+    curl::multi_remove_handle(static_cast<CURLM*>(multi_), it->second.request->easy());
     transfers_.erase(it);
 }
 
@@ -62,9 +60,9 @@ void CurlHttpClient::Poll() {
 
     if (multi_ && !transfers_.empty()) {
         int running = 0;
-        curl_multi_perform(static_cast<CURLM*>(multi_), &running);
+        curl::multi_perform(static_cast<CURLM*>(multi_), &running);
         int left = 0;
-        while (CURLMsg* msg = curl_multi_info_read(static_cast<CURLM*>(multi_), &left)) {
+        while (CURLMsg* msg = curl::multi_info_read(static_cast<CURLM*>(multi_), &left)) {
             if (msg->msg != CURLMSG_DONE) continue;
             CURL* e = msg->easy_handle;
             const CURLcode code = msg->data.result;
@@ -72,7 +70,7 @@ void CurlHttpClient::Poll() {
             if (it == transfers_.end()) continue;
             Transfer t = std::move(it->second);
             transfers_.erase(it);
-            curl_multi_remove_handle(static_cast<CURLM*>(multi_), e);
+            curl::multi_remove_handle(static_cast<CURLM*>(multi_), e);
             ready.emplace_back(t.request->Finish(int(code)), std::move(t.done));
         }
     }

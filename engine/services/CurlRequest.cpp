@@ -1,23 +1,16 @@
 #include "engine/services/CurlRequest.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 
+#include "engine/services/CurlLibrary.h"
 #include "engine/services/Settings.h"
 #include "engine/services/WebAddress.h"
 
 namespace engine {
 
 namespace {
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 float SecondsSetting(const char* key, float fallback) {
     const std::string v = Settings::Get(key);
     if (v.empty()) return fallback;
@@ -46,7 +39,10 @@ size_t OnData(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 CurlRequest::CurlRequest(HttpRequest request) : request_(std::move(request)) {
-    GlobalInit();
+    if (const std::string& why = curl::Load(); !why.empty()) {
+        refused_ = "http is not available: " + why;
+        return;
+    }
     if (std::string why = WebAddress::Check(request_.url); !why.empty()) {
         refused_ = why;
         return;
@@ -64,59 +60,59 @@ CurlRequest::CurlRequest(HttpRequest request) : request_(std::move(request)) {
             refused_ = "bad header " + name;
             return;
         }
-        headers_ = curl_slist_append(headers_, (name + ": " + value).c_str());
+        headers_ = curl::slist_append(headers_, (name + ": " + value).c_str());
     }
-    easy_ = curl_easy_init();
+    easy_ = curl::easy_init();
     if (!easy_) {
         refused_ = "http is not available";
         return;
     }
     CURL* e = easy_;
-    curl_easy_setopt(e, CURLOPT_URL, request_.url.c_str());
-    curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl::easy_setopt(e, CURLOPT_URL, request_.url.c_str());
+    curl::easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     // A redirect never leaves TLS for plain http.
-    curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(e, CURLOPT_USERAGENT, "TrinketTrio/0.1");
-    curl_easy_setopt(e, CURLOPT_ERRORBUFFER, error_);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (const std::string ca = Settings::Get(Settings::TLS_CA_FILE); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
+    curl::easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    curl::easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+    curl::easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
+    curl::easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl::easy_setopt(e, CURLOPT_USERAGENT, "TrinketTrio/0.1");
+    curl::easy_setopt(e, CURLOPT_ERRORBUFFER, error_);
+    curl::easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl::easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (const std::string ca = Settings::Get(Settings::TLS_CA_FILE); !ca.empty()) curl::easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
     const float total = request_.timeoutSeconds > 0 ? request_.timeoutSeconds : DefaultTimeout();
     const float connect = request_.connectTimeoutSeconds > 0 ? request_.connectTimeoutSeconds : DefaultConnectTimeout();
-    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::clamp(total, 0.1f, 600.0f) * 1000.0f));
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::clamp(std::min(connect, total), 0.1f, 600.0f) * 1000.0f));
+    curl::easy_setopt(e, CURLOPT_TIMEOUT_MS, long(std::clamp(total, 0.1f, 600.0f) * 1000.0f));
+    curl::easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, long(std::clamp(std::min(connect, total), 0.1f, 600.0f) * 1000.0f));
     if (withBody) {
-        curl_easy_setopt(e, CURLOPT_POST, 1L);
-        curl_easy_setopt(e, CURLOPT_POSTFIELDS, request_.body.data());
-        curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request_.body.size()));
-        if (method != "POST") curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
+        curl::easy_setopt(e, CURLOPT_POST, 1L);
+        curl::easy_setopt(e, CURLOPT_POSTFIELDS, request_.body.data());
+        curl::easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request_.body.size()));
+        if (method != "POST") curl::easy_setopt(e, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "HEAD") {
-        curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        curl::easy_setopt(e, CURLOPT_NOBODY, 1L);
     }
-    if (headers_) curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers_);
-    curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &sink_);
+    if (headers_) curl::easy_setopt(e, CURLOPT_HTTPHEADER, headers_);
+    curl::easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnData);
+    curl::easy_setopt(e, CURLOPT_WRITEDATA, &sink_);
 }
 
 CurlRequest::~CurlRequest() {
-    if (easy_) curl_easy_cleanup(easy_);
-    if (headers_) curl_slist_free_all(headers_);
+    if (easy_) curl::easy_cleanup(easy_);
+    if (headers_) curl::slist_free_all(headers_);
 }
 
 HttpResponse CurlRequest::Finish(int codeValue) {
     const auto code = CURLcode(codeValue);
     HttpResponse r;
     long status = 0;
-    curl_easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
+    curl::easy_getinfo(easy_, CURLINFO_RESPONSE_CODE, &status);
     r.status = status;
     if (sink_.tooLarge) {
         r.error = "answer too large";
     } else if (code != CURLE_OK) {
         r.timedOut = code == CURLE_OPERATION_TIMEDOUT;
-        r.error = error_[0] ? error_ : curl_easy_strerror(code);
+        r.error = error_[0] ? error_ : curl::easy_strerror(code);
     } else if (status >= 400) {
         r.error = "HTTP status " + std::to_string(status);
     }
@@ -133,9 +129,9 @@ HttpResponse CurlRequest::Perform(HttpRequest request, const std::atomic<bool>* 
         return r;
     }
     // A multi handle of its own, so that a cancel ends the wait within a tenth of a second.
-    CURLM* m = curl_multi_init();
-    if (!m || curl_multi_add_handle(m, t.easy_) != CURLM_OK) {
-        if (m) curl_multi_cleanup(m);
+    CURLM* m = curl::multi_init();
+    if (!m || curl::multi_add_handle(m, t.easy_) != CURLM_OK) {
+        if (m) curl::multi_cleanup(m);
         r.error = "http request could not start";
         return r;
     }
@@ -143,8 +139,8 @@ HttpResponse CurlRequest::Perform(HttpRequest request, const std::atomic<bool>* 
     bool done = false, cancelled = false;
     while (!done) {
         int running = 0, left = 0;
-        curl_multi_perform(m, &running);
-        while (CURLMsg* msg = curl_multi_info_read(m, &left))
+        curl::multi_perform(m, &running);
+        while (CURLMsg* msg = curl::multi_info_read(m, &left))
             if (msg->msg == CURLMSG_DONE) {
                 result = msg->data.result;
                 done = true;
@@ -154,10 +150,10 @@ HttpResponse CurlRequest::Perform(HttpRequest request, const std::atomic<bool>* 
             cancelled = true;
             break;
         }
-        curl_multi_poll(m, nullptr, 0, 100, nullptr);
+        curl::multi_poll(m, nullptr, 0, 100, nullptr);
     }
-    curl_multi_remove_handle(m, t.easy_);
-    curl_multi_cleanup(m);
+    curl::multi_remove_handle(m, t.easy_);
+    curl::multi_cleanup(m);
     if (cancelled) {
         r.error = "cancelled";
         return r;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -16,7 +17,9 @@ namespace {
 struct State {
     bool initialized = false;
     std::vector<Locale> locales;
-    std::vector<std::map<std::string, std::string>> tables;
+    // A locale's strings are read the first time one of them is asked for: a start reads only
+    // the selected language's file (and English's, the fallback).
+    std::vector<std::optional<std::map<std::string, std::string>>> tables;
     int selected = 0;
     int nextToken = 1;
     std::map<int, std::function<void()>> listeners;
@@ -67,6 +70,12 @@ std::map<std::string, std::string> LoadTable(const std::string& code) {
 void EnsureInitialized() {
     if (!S().initialized) Localization::Initialize();
 }
+
+const std::map<std::string, std::string>& Table(size_t index) {
+    auto& table = S().tables[index];
+    if (!table) table = LoadTable(S().locales[index].code);
+    return *table;
+}
 }  // namespace
 
 bool Localization::Initialize() {
@@ -95,7 +104,7 @@ bool Localization::Initialize() {
         Log::Warning("[Localization] locales/locales.json is missing or not a list; only English is offered");
     }
     if (s.locales.empty()) s.locales.push_back({"en", "English"});
-    for (auto& l : s.locales) s.tables.push_back(LoadTable(l.code));
+    s.tables.resize(s.locales.size());
     return true;
 }
 
@@ -153,8 +162,9 @@ std::optional<std::string> Localization::Find(const std::string& key) {
     EnsureInitialized();
     State& s = S();
     for (size_t i : {size_t(s.selected), size_t(0)}) {
-        auto it = s.tables[i].find(key);
-        if (it != s.tables[i].end()) return it->second;
+        const auto& table = Table(i);
+        auto it = table.find(key);
+        if (it != table.end()) return it->second;
     }
     return std::nullopt;
 }

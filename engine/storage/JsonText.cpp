@@ -28,6 +28,34 @@ std::string FieldOf(const std::vector<Level>& stack) {
 
 bool IsNumberChar(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.' || c == 'e' || c == 'E'; }
 
+// Without an exponent a number needs more digits than a double's largest has (309) to be out of
+// range.
+bool MayBeOutOfRange(std::string_view number) {
+    return number.size() >= 309 || number.find_first_of("eE") != std::string_view::npos;
+}
+
+// A quick look for a number that could be out of range, outside strings: nearly every text has
+// none and is passed on as it is.
+bool HasLargeNumberCandidate(std::string_view text) {
+    const size_t n = text.size();
+    for (size_t i = 0; i < n;) {
+        const char c = text[i];
+        if (c == '"') {
+            size_t j = i + 1;
+            while (j < n && text[j] != '"') j += (text[j] == '\\' && j + 1 < n) ? 2 : 1;
+            i = j + 1;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t j = i;
+            while (j < n && IsNumberChar(text[j])) ++j;
+            if (MayBeOutOfRange(text.substr(i, j - i))) return true;
+            i = j;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string Describe(const JsonNumberOutOfRange& number) {
@@ -36,6 +64,7 @@ std::string Describe(const JsonNumberOutOfRange& number) {
 }
 
 std::string GuardJsonNumbers(std::string_view text, std::vector<JsonNumberOutOfRange>& replaced) {
+    if (!HasLargeNumberCandidate(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
     std::vector<Level> stack;
@@ -56,17 +85,23 @@ std::string GuardJsonNumbers(std::string_view text, std::vector<JsonNumberOutOfR
         if (c == '-' || (c >= '0' && c <= '9')) {
             size_t j = i;
             while (j < n && IsNumberChar(text[j])) ++j;
-            const std::string token(text.substr(i, j - i));
+            const std::string_view token = text.substr(i, j - i);
+            if (!MayBeOutOfRange(token)) {
+                out.append(token);
+                i = j;
+                continue;
+            }
+            const std::string tokenText(token);
             char* end = nullptr;
-            const double v = std::strtod(token.c_str(), &end);
-            if (end == token.c_str() + token.size() && std::isinf(v)) {
-                replaced.push_back({FieldOf(stack), token});
+            const double v = std::strtod(tokenText.c_str(), &end);
+            if (end == tokenText.c_str() + tokenText.size() && std::isinf(v)) {
+                replaced.push_back({FieldOf(stack), tokenText});
                 const double big = std::numeric_limits<double>::max();
                 char buf[40];
                 std::snprintf(buf, sizeof buf, "%.17g", v < 0 ? -big : big);
                 out += buf;
             } else {
-                out += token;
+                out += tokenText;
             }
             i = j;
             continue;

@@ -261,17 +261,25 @@ ContentResult<ItemList> LoadItems(const std::string& path) {
     return ParseItems(text, path);
 }
 
-std::vector<std::string> CheckLevel(const LevelData& level, std::size_t index, const ItemList& items) {
+namespace {
+// The items by name, made once for all the levels of a file.
+struct ItemIndex {
+    std::map<std::string, const ItemTemplateData*> byName;
+    std::vector<std::string> names;
+    explicit ItemIndex(const ItemList& items) {
+        for (const auto& item : items) {
+            byName[item.name] = &item;
+            names.push_back(item.name);
+        }
+    }
+};
+
+std::vector<std::string> CheckLevelAgainst(const LevelData& level, std::size_t index, const ItemIndex& known) {
     std::vector<std::string> errors;
     const std::string label = LevelLabel(level.levelNum, index);
     auto fail = [&](const std::string& message) { errors.push_back(label + ": " + message); };
-
-    std::map<std::string, const ItemTemplateData*> byName;
-    std::vector<std::string> names;
-    for (const auto& item : items) {
-        byName[item.name] = &item;
-        names.push_back(item.name);
-    }
+    const auto& byName = known.byName;
+    const auto& names = known.names;
 
     if (level.levelNum.empty()) fail("levelNum must not be empty");
     if (level.levelType < LevelData::NORMAL || level.levelType > LevelData::COMBO)
@@ -360,6 +368,11 @@ std::vector<std::string> CheckLevel(const LevelData& level, std::size_t index, c
     }
     return errors;
 }
+}  // namespace
+
+std::vector<std::string> CheckLevel(const LevelData& level, std::size_t index, const ItemList& items) {
+    return CheckLevelAgainst(level, index, ItemIndex(items));
+}
 
 ContentResult<LevelList> ParseLevels(const std::string& text, const std::string& source, const ItemList& items) {
     ContentResult<LevelList> result;
@@ -375,10 +388,11 @@ ContentResult<LevelList> ParseLevels(const std::string& text, const std::string&
     }
 
     LevelList levels;
+    const ItemIndex index(items);
     for (std::size_t i = 0; i < root.size(); ++i) {
         LevelData level;
         std::vector<std::string> errors;
-        if (ParseLevel(root[i], i, level, errors)) errors = CheckLevel(level, i, items);
+        if (ParseLevel(root[i], i, level, errors)) errors = CheckLevelAgainst(level, i, index);
         for (auto& e : errors) result.errors.push_back(source + ": " + e);
         levels.push_back(std::move(level));
     }

@@ -25,6 +25,9 @@ public:
     // Closes its input and waits for the exit; the exit code, or -1 when it had to be killed.
     int Finish();
 
+    // The running program's process id.
+    pid_t pid() const { return pid_; }
+
     static constexpr int TIMEOUT_MS = 120000;
 
 private:
