@@ -306,9 +306,15 @@ bool PlayerPrefs::Save() {
         else j[k] = {{"t", "s"}, {"v", std::get<std::string>(v)}};
     }
     const std::string path = FilePath();
+    const std::string text = j.dump(1);
+    // A file that already holds these preferences is left as it is, and no preferences need no
+    // file: a session that changed nothing does not wait on the disk's flushes at its exit.
+    const FileReadResult now = AtomicFile::Read(path);
+    if (now && std::string_view(reinterpret_cast<const char*>(now.bytes->data()), now.bytes->size()) == text) return true;
+    if (now.missing && j.empty()) return true;
     // Replaced whole and the folder flushed, as the save is; the file from before stays as the
     // backup a damaged file falls back on.
-    FileWriteResult written = AtomicFile::Write(path, j.dump(1));
+    FileWriteResult written = AtomicFile::Write(path, text);
     if (!written) {
         Log::Error("Cannot write the preferences file " + path + ": " + written.error);
         return false;

@@ -147,6 +147,30 @@ TEST(PrefsTest, AnEmptiedFileFallsBackOnThePreviousSave) {
     Paths::ResetOverrides();
 }
 
+// A save of what the file already holds writes nothing, so the backup stays the save before;
+// a file changed or gone on the disk is written again.
+TEST(PrefsTest, AnUnchangedSaveLeavesTheFileAndItsBackup) {
+    TempDir dir;
+    Paths::SetPersistentDataPath(dir.path.string());
+    PlayerPrefs::Reload();
+    PlayerPrefs::SetInt("CurrentLives", 3);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::SetInt("CurrentLives", 2);
+    ASSERT_TRUE(PlayerPrefs::Save());
+    ASSERT_TRUE(PlayerPrefs::Save());
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 2);
+    std::ofstream(dir.path / "prefs.json", std::ios::trunc).flush();
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 3) << "the backup is the save before the last change";
+    ASSERT_TRUE(PlayerPrefs::Save());  // the emptied file is written again
+    PlayerPrefs::Reload();
+    EXPECT_EQ(PlayerPrefs::GetInt("CurrentLives"), 3);
+    EXPECT_TRUE(fs::exists(dir.path / "prefs.json"));
+    PlayerPrefs::DeleteAll();
+    Paths::ResetOverrides();
+}
+
 // Values this build cannot hold read as absent and stay in the file as written until set.
 TEST(PrefsTest, OutOfRangeValuesStayAsWritten) {
     TempDir dir;
