@@ -103,13 +103,20 @@ void PartialSleepWorld::updateActivationState(btScalar timeStep) {
     }
 }
 
+void PartialSleepWorld::Gather(btDispatcher& dispatcher) {
+    live_.clear();
+    for (int i = 0, n = dispatcher.getNumManifolds(); i < n; ++i) {
+        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+        if (!Asleep(m->getBody0()) || !Asleep(m->getBody1())) live_.push_back(m);
+    }
+}
+
 void PartialSleepWorld::solveConstraints(btContactSolverInfo& info) {
     if (m_constraints.size() > 0) {
         btDiscreteDynamicsWorld::solveConstraints(info);
         return;
     }
     btDispatcher& dispatcher = *getDispatcher();
-    const int manifolds = dispatcher.getNumManifolds();
 
     awake_.clear();
     parent_.clear();
@@ -123,9 +130,10 @@ void PartialSleepWorld::solveConstraints(btContactSolverInfo& info) {
     // As in Bullet, whatever a kinematic body touches is kept awake. A sleeper also wakes when a
     // restless body touches it, or when a creeping one no longer does (it may have been its
     // support); woken now, it takes part in this step's solve.
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
-        if (Asleep(m.getBody0()) && Asleep(m.getBody1())) continue;
+    Gather(dispatcher);
+    bool woke = false;
+    for (btPersistentManifold* pm : live_) {
+        const btPersistentManifold& m = *pm;
         for (int side = 0; side < 2; ++side) {
             const btCollisionObject* other = side ? m.getBody0() : m.getBody1();
             PileBody* body = Moving(side ? m.getBody1() : m.getBody0());
@@ -143,15 +151,19 @@ void PartialSleepWorld::solveConstraints(btContactSolverInfo& info) {
             const bool wasAsleep = Asleep(body);
             body->activate();
             if (wasAsleep) {
+                woke = true;
                 Awake(*body);
                 body->nudged = !other->isKinematicObject();
             }
         }
     }
 
+    // What woke now may touch other sleepers.
+    if (woke) Gather(dispatcher);
+
     // Islands of awake bodies joined by their contacts; and who touches something restless.
-    for (int i = 0; i < manifolds; ++i) {
-        const btPersistentManifold& m = *dispatcher.getManifoldByIndexInternal(i);
+    for (const btPersistentManifold* pm : live_) {
+        const btPersistentManifold& m = *pm;
         const int ta = m.getBody0()->getIslandTag(), tb = m.getBody1()->getIslandTag();
         if ((ta < 0 && tb < 0) || !Touching(dispatcher, m)) continue;
         if (ta >= 0 && tb >= 0) {
@@ -188,8 +200,7 @@ void PartialSleepWorld::solveConstraints(btContactSolverInfo& info) {
     solveManifolds_.resize(0);
     swaps_.clear();
     standInsUsed_ = 0;
-    for (int i = 0; i < manifolds; ++i) {
-        btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    for (btPersistentManifold* m : live_) {
         const btCollisionObject* a = m->getBody0();
         const btCollisionObject* b = m->getBody1();
         const bool sa = a->getIslandTag() >= 0, sb = b->getIslandTag() >= 0;

@@ -55,6 +55,8 @@ protected:
     void updateActivationState(btScalar timeStep) override;
 
 private:
+    // The contacts with a body awake on at least one side: the only ones the rules look at.
+    void Gather(btDispatcher& dispatcher);
     void Awake(PileBody& b);
     static float Reach(PileBody& b);
     static bool Restless(PileBody& b);
@@ -63,6 +65,7 @@ private:
     btCollisionObject* StandIn(const btCollisionObject& sleeper);
 
     std::vector<PileBody*> awake_;
+    std::vector<btPersistentManifold*> live_;
     std::vector<PileBody*> slept_;  // put to sleep this step
     std::vector<int> parent_;       // union-find over awake_
     std::vector<char> islandStill_;  // by root: every body of the island lay still long enough
