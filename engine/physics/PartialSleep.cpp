@@ -6,10 +6,9 @@ namespace engine {
 
 namespace {
 
-
 bool Asleep(const btCollisionObject* o) { return o->getActivationState() == ISLAND_SLEEPING; }
 
-// A body the solver moves (not fixed, not kinematic).
+// A body the solver moves (not fixed, not kinematic). Every rigid body of the world is a PileBody.
 PileBody* Moving(const btCollisionObject* o) {
     if (o->isStaticOrKinematicObject() || o->getInternalType() != btCollisionObject::CO_RIGID_BODY) return nullptr;
     return static_cast<PileBody*>(const_cast<btCollisionObject*>(o));
