@@ -605,7 +605,8 @@ struct PhysicsWorld::Impl {
             btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
             const btCollisionObject* other = m->getBody0() == self ? m->getBody1()
                                              : m->getBody1() == self ? m->getBody0() : nullptr;
-            if (other) PartialSleepWorld::Nudge(*other);
+            // Only what it touches: a body merely near it rests on something else.
+            if (other && m->getNumContacts() > 0) PartialSleepWorld::Nudge(*other);
         }
     }
 
