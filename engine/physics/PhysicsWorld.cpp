@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/physics/BodySettings.h"
 #include "engine/physics/ConvexDistance.h"
+#include "engine/physics/SolverRows.h"
 #include "engine/physics/PartialSleep.h"
 
 namespace engine {
@@ -426,7 +427,7 @@ struct PhysicsWorld::Impl {
     GapAlgorithm::CreateFunc gapPairs;
     PileDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    RowSolver solver;
     PartialSleepWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::unordered_map<BodyId, std::unique_ptr<Body>> bodies;
