@@ -19,15 +19,26 @@ Set& S() {
 
 }  // namespace
 
-void IconSet::Register(const std::string& name, std::function<MeshData()> build, Quaternion rotation) {
+namespace {
+void Put(const std::string& name, IconSet::Icon icon) {
     auto& s = S();
     const auto it = std::find(s.names.begin(), s.names.end(), name);
     if (it != s.names.end()) {
-        s.icons[static_cast<size_t>(it - s.names.begin())] = {std::move(build), rotation};
+        s.icons[static_cast<size_t>(it - s.names.begin())] = std::move(icon);
         return;
     }
     s.names.push_back(name);
-    s.icons.push_back({std::move(build), rotation});
+    s.icons.push_back(std::move(icon));
+}
+}  // namespace
+
+void IconSet::Register(const std::string& name, std::function<MeshData()> build, Quaternion rotation) {
+    Put(name, {std::move(build), rotation, nullptr});
+}
+
+void IconSet::Register(const std::string& name, std::function<MeshData()> build,
+                       std::function<Quaternion(const MeshData&)> turnFor) {
+    Put(name, {std::move(build), {}, std::move(turnFor)});
 }
 
 const IconSet::Icon* IconSet::Find(std::string_view name) {

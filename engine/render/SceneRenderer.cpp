@@ -113,7 +113,7 @@ std::shared_ptr<Texture> SceneRenderer::Icon(const std::string& name) {
     const MeshData mesh = icon->build();
     if (mesh.Empty()) return nullptr;
     auto gpu = GpuMesh::Upload(mesh);
-    return renderer_.RenderPicture(*gpu, PICTURE_SIZE, icon->rotation);
+    return renderer_.RenderPicture(*gpu, PICTURE_SIZE, icon->RotationFor(mesh));
 }
 
 std::shared_ptr<Texture> SceneRenderer::Sprite(const std::string& name) {

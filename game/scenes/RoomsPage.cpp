@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "engine/assets/IconSet.h"
 #include "engine/assets/MeshLibrary.h"
@@ -83,17 +84,31 @@ engine::Quaternion PictureTurn(const engine::MeshData& m) {
     return engine::Quaternion::Euler(-20, 25, 0);
 }
 
-// A picture of parts becomes an icon of the game's icon set, drawn as the other icons are.
+// A picture of parts becomes an icon of the game's icon set, drawn as the other icons are. Its
+// mesh is put together when it is first drawn: a run without a window never needs one, and the
+// rooms page holds dozens.
 void RegisterPicture(const std::string& name, const RoomPictureData& picture) {
     ItemMeshes::Register();
-    engine::MeshData mesh;
-    for (const auto& part : picture.parts)
-        mesh.Append(engine::MeshLibrary::Make(part.shape, ColourOf(part.colour)), {part.at[0], part.at[1], part.at[2]},
-                    engine::Quaternion::Euler(part.turn[0], part.turn[1], part.turn[2]),
-                    {part.scale[0], part.scale[1], part.scale[2]});
-    const engine::Quaternion turn = PictureTurn(mesh);
-    auto shared = std::make_shared<const engine::MeshData>(std::move(mesh));
-    engine::IconSet::Register(name, [shared] { return *shared; }, turn);
+    struct Built {
+        std::vector<RoomPartData> parts;
+        std::optional<engine::MeshData> mesh;
+    };
+    auto built = std::make_shared<Built>(Built{picture.parts, std::nullopt});
+    engine::IconSet::Register(
+        name,
+        [built] {
+            if (!built->mesh) {
+                engine::MeshData mesh;
+                for (const auto& part : built->parts)
+                    mesh.Append(engine::MeshLibrary::Make(part.shape, ColourOf(part.colour)),
+                                {part.at[0], part.at[1], part.at[2]},
+                                engine::Quaternion::Euler(part.turn[0], part.turn[1], part.turn[2]),
+                                {part.scale[0], part.scale[1], part.scale[2]});
+                built->mesh = std::move(mesh);
+            }
+            return *built->mesh;
+        },
+        PictureTurn);
 }
 
 RoomObject* AddPicture(Transform* scene, const std::string& roomName, const RoomPictureData& p, bool isLock) {
