@@ -42,3 +42,34 @@ TEST(ScreenshotProgram, WritesTheLastFrameAsAPng) {
     }
 #endif
 }
+
+// SDL2 is opened only for a window: where it cannot be loaded the window programs say which
+// library and package are missing and stop, and the headless game plays on.
+TEST(ScreenshotProgram, WithoutSdlSaysWhatIsMissingAndHeadlessStillRuns) {
+#ifndef TRINKET_EXE
+    GTEST_SKIP() << "the game program is not built";
+#else
+    Scratch s{"trinket-nosdl"};
+    const auto libs = s.dir / "libs";
+    std::filesystem::create_directories(libs);
+    std::ofstream(libs / "libSDL2-2.0.so.0").flush();  // found first, and no library
+    const std::string program = "LD_LIBRARY_PATH=" + libs.string() + " " + TRINKET_EXE;
+    const auto png = s.dir / "shot.png";
+    EXPECT_EQ(shottest::RunProgram(program, "--screenshot " + png.string() + " --frames 2 --data-dir " + (s.dir / "data").string(),
+                                   s.dir / "log.txt"),
+              1);
+    EXPECT_FALSE(std::filesystem::exists(png));
+    std::ifstream log(s.dir / "log.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("cannot load libSDL2-2.0.so.0 (Debian package libsdl2-2.0-0)"), std::string::npos) << text;
+
+    std::ofstream(s.dir / "input.txt") << "{\"cmd\":\"state\"}\n{\"cmd\":\"quit\"}\n";
+    EXPECT_EQ(shottest::RunProgram(program, "--headless --data-dir " + (s.dir / "data").string() + " < " +
+                                                (s.dir / "input.txt").string(),
+                                   s.dir / "headless.txt"),
+              0);
+    std::ifstream answers(s.dir / "headless.txt");
+    const std::string out((std::istreambuf_iterator<char>(answers)), std::istreambuf_iterator<char>());
+    EXPECT_NE(out.find("\"ok\":true"), std::string::npos) << out;
+#endif
+}
