@@ -34,7 +34,7 @@ public:
 class PartialSleepWorld : public btDiscreteDynamicsWorld {
 public:
     // An awake body moving faster than this at its surface disturbs what it touches...
-    static constexpr float WAKE_SPEED = 0.1f;  // metres per second
+    static constexpr float WAKE_SPEED = 0.2f;  // metres per second
     // A sleeper also wakes when a body it touched as it fell asleep creeps faster than this and no
     // point of their contact is within WAKE_GAP any more: its support may be moving away.
     static constexpr float CREEP_SPEED = 0.02f;  // metres per second
