@@ -256,3 +256,28 @@ TEST(SceneRenderer, CameraWithATargetTextureIsShownByARawImage) {
     const auto* corner = At(img, 3, 3);
     EXPECT_LT(corner[0] + corner[1] + corner[2], 30) << "the main camera's clear colour elsewhere";
 }
+
+// An icon may work out its turn from its built mesh: it is drawn turned as one given its turn
+// up front, here a bar along x stood upright.
+TEST(SceneRenderer, IconsTurnedByTheirMeshAreDrawnTurned) {
+    REQUIRE_GPU();
+    Stage s;
+    const auto bar = [] { return MeshGen::Box({1.0f, 0.2f, 0.2f}, Color{1, 0, 0}); };
+    const Quaternion upright = Quaternion::AngleAxis(90, Vector3::forward());
+    IconSet::Register("test-bar-given", bar, upright);
+    IconSet::Register("test-bar-worked-out", bar, [upright](const MeshData& m) { return m.Empty() ? Quaternion{} : upright; });
+    const float xs[] = {-270, 270};
+    const char* names[] = {"icon:test-bar-given", "icon:test-bar-worked-out"};
+    for (int i = 0; i < 2; ++i) s.Panel(s.canvas->transform(), {xs[i], 0}, {400, 400})->AddComponent<Image>()->sprite = names[i];
+    SceneRenderer sr(gpu);
+    const auto img = s.Draw(sr);
+    const float scale = s.canvas->GetComponent<Canvas>()->ScaleFactor();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(names[i]);
+        const int cx = static_cast<int>((540 + xs[i]) * scale), cy = static_cast<int>(960 * scale);
+        const int off = static_cast<int>(120 * scale);
+        EXPECT_TRUE(Reddish(At(img, cx, cy + off)));  // upright: red above the middle
+        const auto* side = At(img, cx + off, cy);     // and nothing beside it
+        EXPECT_LT(side[0] + side[1] + side[2], 60);
+    }
+}
