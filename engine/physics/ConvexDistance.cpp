@@ -63,15 +63,19 @@ int FastHull::SupportIndex(const btVector3& d) const {
         bestAt = _mm_or_si128(_mm_and_si128(more, at), _mm_andnot_si128(more, bestAt));
         at = _mm_add_epi32(at, four);
     }
-    alignas(16) float v[4];
-    alignas(16) int k[4];
-    _mm_store_ps(v, best);
-    _mm_store_si128(reinterpret_cast<__m128i*>(k), bestAt);
-    int r = k[0];
-    float m = v[0];
-    for (int j = 1; j < 4; ++j)
-        if (v[j] > m || (v[j] == m && k[j] < r)) m = v[j], r = k[j];
-    return r;
+    // The largest of the four lanes, then the lowest corner number among lanes that hold it,
+    // without branches (which corner wins is as good as random to a branch predictor).
+    __m128 top = _mm_max_ps(best, _mm_shuffle_ps(best, best, _MM_SHUFFLE(2, 3, 0, 1)));
+    top = _mm_max_ps(top, _mm_shuffle_ps(top, top, _MM_SHUFFLE(1, 0, 3, 2)));
+    const __m128i holds = _mm_castps_si128(_mm_cmpeq_ps(best, top));
+    __m128i k = _mm_or_si128(_mm_and_si128(holds, bestAt), _mm_andnot_si128(holds, _mm_set1_epi32(0x7fffffff)));
+    __m128i other = _mm_shuffle_epi32(k, _MM_SHUFFLE(2, 3, 0, 1));
+    __m128i less = _mm_cmplt_epi32(other, k);
+    k = _mm_or_si128(_mm_and_si128(less, other), _mm_andnot_si128(less, k));
+    other = _mm_shuffle_epi32(k, _MM_SHUFFLE(1, 0, 3, 2));
+    less = _mm_cmplt_epi32(other, k);
+    k = _mm_or_si128(_mm_and_si128(less, other), _mm_andnot_si128(less, k));
+    return _mm_cvtsi128_si32(k);
 #else
     int r = 0;
     float m = -std::numeric_limits<float>::infinity();
@@ -317,10 +321,11 @@ btScalar PlaneGap(const btConvexShape* sa, const btTransform& ta, const btConvex
     if ((A.point || A.hull) && (B.point || B.hull)) {
         // Balls and hulls are their cores grown by the margin all round: along a unit normal the
         // margins just add up.
+        // n . (R p + o) is (R^T n) . p + n . o: the search direction already is R^T n.
         int corner;
-        const btVector3 onA = ta(A.Support(n * ta.getBasis(), corner));
-        const btVector3 onB = tb(B.Support(-n * tb.getBasis(), corner));
-        return n.dot(onB - onA) - sa->getMargin() - sb->getMargin();
+        const btVector3 da = n * ta.getBasis(), db = -n * tb.getBasis();
+        const btScalar reachA = da.dot(A.Support(da, corner)), reachB = db.dot(B.Support(db, corner));
+        return n.dot(tb.getOrigin() - ta.getOrigin()) - reachB - reachA - sa->getMargin() - sb->getMargin();
     }
     const btVector3 onA = ta(sa->localGetSupportingVertex(n * ta.getBasis()));
     const btVector3 onB = tb(sb->localGetSupportingVertex(-n * tb.getBasis()));
