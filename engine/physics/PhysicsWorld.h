@@ -80,7 +80,8 @@ public:
     static constexpr std::uint32_t ALL_LAYERS = 0xFFFFFFFFu;
     static constexpr std::uint32_t DEFAULT_RAYCAST_LAYERS = ~(1u << IGNORE_RAYCAST_LAYER);
     static constexpr float MIN_MASS = 1e-7f;
-    // Seconds a body (and everything touching it) must lie still before it sleeps.
+    // Seconds a body must lie still before it sleeps. It may sleep beside a moving neighbour, and a
+    // sleeper holds still until something touching it moves (engine/physics/PartialSleep.h).
     static constexpr float SLEEP_DELAY = 1.0f;
 
     explicit PhysicsWorld(float fixedStep = DEFAULT_FIXED_STEP, int maxSubSteps = DEFAULT_MAX_SUBSTEPS);
