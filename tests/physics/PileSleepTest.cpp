@@ -118,3 +118,27 @@ TEST(PileSleep, ALoadFallsWhenItsSupportGoes) {
         EXPECT_LT(w.Position(top).y, 0.83f);
     }
 }
+
+// Woken by its neighbour's going, a body that only leant on it must topple before it may sleep again.
+TEST(PileSleep, ABodyLeaningOnOneTakenAwayTopples) {
+    for (float lean : {8.0f, 20.0f}) {
+        SCOPED_TRACE(lean);
+        PhysicsWorld w;
+        AddBox(w, {20, 0.5f, 20}, {0, -0.5f, 0}, true);
+        // A plank standing on its edge at x = 0, tipped towards a cube whose side holds it up.
+        const float t = lean * 3.14159265f / 180;
+        const Vector3 centre{0.6f * std::sin(t) + 0.05f * std::cos(t), 0.6f * std::cos(t) + 0.05f * std::sin(t), 0};
+        BodyDesc d;
+        d.position = centre;
+        d.rotation = Quaternion::Euler(0, 0, -lean);
+        BodyId plank = w.CreateBody(d);
+        w.AddShape(plank, ShapeDesc::Box({0.05f, 0.6f, 0.3f}));
+        BodyId cube = AddBox(w, {0.3f, 0.3f, 0.3f}, {2 * centre.x + 0.32f, 0.3f, 0});
+        Advance(w, 4.0f);
+        ASSERT_TRUE(w.IsSleeping(plank));
+        ASSERT_GT(w.Position(plank).y, 0.4f) << "leans on the cube";
+        w.DestroyBody(cube);
+        Advance(w, 3.0f);
+        EXPECT_NEAR(w.Position(plank).y, 0.05f, 0.01f) << "lies flat";
+    }
+}
