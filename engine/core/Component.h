@@ -13,6 +13,7 @@
 // of the nearest object up from the press whose components say they handle drags (a drag starts
 // once the pointer has moved DRAG_THRESHOLD pixels and cancels the click).
 #include <string>
+#include <type_traits>
 
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -83,6 +84,7 @@ public:
 private:
     friend class GameObject;
     friend class Engine;
+    friend GameObject* Instantiate(GameObject*, Transform*);
     GameObject* go_ = nullptr;
     bool enabled_ = true;
     bool awoken_ = false;
@@ -90,7 +92,26 @@ private:
     bool on_ = false;  // OnEnable delivered and OnDisable not yet
     bool destroyRequested_ = false;
     bool destroyed_ = false;
-    size_t engineIndex_ = 0;  // its place in the engine's list, kept by the engine
+    bool startQueued_ = false;
+    unsigned char hooks_ = 0;   // FrameHook bits: which per-frame hooks its class overrides
+    size_t engineIndex_ = 0;    // its place in the engine's list, kept by the engine
+    size_t updateIndex_ = 0;    // its place in the engine's Update / LateUpdate lists
+    size_t lateIndex_ = 0;
+    unsigned long long serial_ = 0;  // creation order
 };
+
+// Which of the per-frame hooks a component class overrides. The frame loop calls only those, so
+// the many components without an Update cost nothing per frame. A hook the check cannot see (an
+// override it may not name) counts as overridden.
+enum FrameHook : unsigned char { HOOK_START = 1, HOOK_UPDATE = 2, HOOK_LATE_UPDATE = 4 };
+template <class T>
+constexpr unsigned char FrameHooksOf() {
+    unsigned char h = 0;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::Start), void (Component::*)()>; }) h |= HOOK_START;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::Update), void (Component::*)()>; }) h |= HOOK_UPDATE;
+    if constexpr (!requires { requires std::is_same_v<decltype(&T::LateUpdate), void (Component::*)()>; })
+        h |= HOOK_LATE_UPDATE;
+    return h;
+}
 
 }  // namespace engine

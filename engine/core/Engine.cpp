@@ -62,8 +62,61 @@ void Engine::Register(GameObject* go, std::unique_ptr<GameObject> owned) {
 
 void Engine::RegisterComponent(Component* c) {
     c->engineIndex_ = components_.size();
+    c->serial_ = nextSerial_++;
     components_.push_back(c);
     if (dynamic_cast<Camera*>(c)) cameras_.push_back(c);
+    if (c->hooks_ & HOOK_UPDATE) {
+        c->updateIndex_ = updaters_.size();
+        updaters_.push_back(c);
+    }
+    if (c->hooks_ & HOOK_LATE_UPDATE) {
+        c->lateIndex_ = lateUpdaters_.size();
+        lateUpdaters_.push_back(c);
+    }
+    if (!typeLists_.empty())
+        for (uint32_t l : TypeListsOf(c)) typeLists_[l].list.push_back(c);
+}
+
+const std::vector<uint32_t>& Engine::TypeListsOf(const Component* c) {
+    ClassLists& cl = classLists_[std::type_index(typeid(*c))];
+    // Every object of one class answers a type test alike: each class is tested once per list.
+    for (; cl.checked < typeLists_.size(); ++cl.checked)
+        if (typeLists_[cl.checked].test(c)) cl.lists.push_back(uint32_t(cl.checked));
+    return cl.lists;
+}
+
+const std::vector<Component*>& Engine::NewTypeList(std::type_index type, TypeTest test) {
+    const uint32_t index = uint32_t(typeLists_.size());
+    typeLists_.push_back({test, {}});
+    typeListIndex_.emplace(type, index);
+    for (Component* c : components_) {
+        if (!c) continue;
+        const auto& lists = TypeListsOf(c);
+        if (!lists.empty() && lists.back() == index) typeLists_[index].list.push_back(c);
+    }
+    return typeLists_[index].list;
+}
+
+void Engine::QueueStart(Component* c) {
+    if (c->startQueued_ || c->started_) return;
+    c->startQueued_ = true;
+    // While Starts run, one that comes later in creation order than the one running still starts
+    // this frame; an earlier one waits for the next.
+    auto later = [](const Component* a, const Component* b) { return a->serial_ > b->serial_; };
+    if (startScan_ && c->serial_ > startCursor_) {
+        startHeap_.push_back(c);
+        std::push_heap(startHeap_.begin(), startHeap_.end(), later);
+    } else {
+        pendingStart_.push_back(c);
+    }
+}
+
+void Engine::Unqueue(Component* c) {
+    if (!c->startQueued_) return;
+    c->startQueued_ = false;
+    std::erase(pendingStart_, c);
+    if (std::erase(startHeap_, c))
+        std::make_heap(startHeap_.begin(), startHeap_.end(), [](const Component* a, const Component* b) { return a->serial_ > b->serial_; });
 }
 
 void Engine::CallSafely(Component* c, void (Component::*hook)(), const char* what) {
@@ -99,6 +152,7 @@ void Engine::Refresh(GameObject* go) {
         bool want = active && c->enabled_ && !c->destroyed_ && c->awoken_;
         if (want && !c->on_) {
             c->on_ = true;
+            QueueStart(c);
             CallSafely(c, &Component::OnEnable, "OnEnable");
         } else if (!want && c->on_) {
             c->on_ = false;
@@ -142,10 +196,24 @@ void Engine::DestroyComponentNow(Component* c) {
     routines_.StopAll(c);
     if (c->awoken_) CallSafely(c, &Component::OnDestroy, "OnDestroy");
     c->destroyed_ = true;
+    Unqueue(c);
     if (c->engineIndex_ < components_.size() && components_[c->engineIndex_] == c) {
         components_[c->engineIndex_] = nullptr;
         std::erase(cameras_, c);
         ++componentHoles_;
+        if (c->updateIndex_ < updaters_.size() && updaters_[c->updateIndex_] == c) {
+            updaters_[c->updateIndex_] = nullptr;
+            ++updateHoles_;
+        }
+        if (c->lateIndex_ < lateUpdaters_.size() && lateUpdaters_[c->lateIndex_] == c) {
+            lateUpdaters_[c->lateIndex_] = nullptr;
+            ++lateHoles_;
+        }
+        if (!typeLists_.empty())
+            for (uint32_t l : TypeListsOf(c)) {
+                auto& list = typeLists_[l].list;
+                if (auto it = std::find(list.begin(), list.end(), c); it != list.end()) list.erase(it);
+            }
     }
     if (GameObject* go = c->gameObject(); go && go->IsAlive() && !go->destroyRequested_) trimmed_.emplace_back(go);
     needsCompact_ = true;
@@ -222,6 +290,14 @@ void Engine::Compact() {
         for (size_t i = 0; i < components_.size(); ++i) components_[i]->engineIndex_ = i;
         componentHoles_ = 0;
     }
+    auto close = [](std::vector<Component*>& list, size_t& holes, size_t Component::*index) {
+        if (holes * 2 <= list.size()) return;
+        list.erase(std::remove(list.begin(), list.end(), nullptr), list.end());
+        for (size_t i = 0; i < list.size(); ++i) list[i]->*index = i;
+        holes = 0;
+    };
+    close(updaters_, updateHoles_, &Component::updateIndex_);
+    close(lateUpdaters_, lateHoles_, &Component::lateIndex_);
     if (objectHoles_ * 2 > objects_.size()) {
         objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
         for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->engineIndex_ = i;
@@ -293,24 +369,37 @@ void Engine::ApplyPendingSceneLoad() {
 }
 
 void Engine::RunStartsAndUpdates() {
-    for (size_t i = 0; i < components_.size(); ++i) {
-        Component* c = components_[i];
-        if (c && c->on_ && !c->started_ && !c->destroyed_) {
-            c->started_ = true;
-            CallSafely(c, &Component::Start, "Start");
+    // Starts in creation order, as if every component were looked at in turn.
+    if (!pendingStart_.empty()) {
+        auto later = [](const Component* a, const Component* b) { return a->serial_ > b->serial_; };
+        startHeap_.swap(pendingStart_);
+        std::make_heap(startHeap_.begin(), startHeap_.end(), later);
+        startScan_ = true;
+        while (!startHeap_.empty()) {
+            std::pop_heap(startHeap_.begin(), startHeap_.end(), later);
+            Component* c = startHeap_.back();
+            startHeap_.pop_back();
+            c->startQueued_ = false;
+            startCursor_ = c->serial_;
+            if (c->on_ && !c->started_ && !c->destroyed_) {
+                c->started_ = true;
+                if (c->hooks_ & HOOK_START) CallSafely(c, &Component::Start, "Start");
+            }
         }
+        startScan_ = false;
     }
-    const size_t n = components_.size();
+    // Components made during the Updates wait for the next frame.
+    const size_t n = updaters_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = updaters_[i];
         if (c && c->on_ && c->started_ && !c->destroyed_) CallSafely(c, &Component::Update, "Update");
     }
 }
 
 void Engine::RunLateUpdates() {
-    const size_t n = components_.size();
+    const size_t n = lateUpdaters_.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = lateUpdaters_[i];
         if (c && c->on_ && c->started_ && !c->destroyed_) CallSafely(c, &Component::LateUpdate, "LateUpdate");
     }
 }

@@ -2,11 +2,13 @@
 // The engine: owns objects, scenes, routines, tweens, input and the frame loop.
 // One frame, in order: pending scene load -> input -> physics -> Start/Update (creation order) ->
 // due routines (start order) -> tweens -> LateUpdate -> deferred destruction -> render.
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -82,6 +84,15 @@ public:
     // The live cameras among them, in the same order: looked up on every pick and outline check.
     const std::vector<Component*>& cameras() const { return cameras_; }
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
+    // The live components of type T or a type derived from it, in creation order. Kept up to date
+    // from the first call on, so lookups by type do not look through every component. A caller
+    // walking the list makes no components meanwhile.
+    template <class T>
+    const std::vector<Component*>& ComponentsOfType() {
+        auto it = typeListIndex_.find(std::type_index(typeid(T)));
+        if (it != typeListIndex_.end()) return typeLists_[it->second].list;
+        return NewTypeList(std::type_index(typeid(T)), [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; });
+    }
     size_t ObjectCount() const;
 
     // Scenes.
@@ -107,6 +118,11 @@ public:
 private:
     void ApplyPendingSceneLoad();
     void RunStartsAndUpdates();
+    void QueueStart(Component* c);
+    void Unqueue(Component* c);
+    using TypeTest = bool (*)(const Component*);
+    const std::vector<Component*>& NewTypeList(std::type_index type, TypeTest test);
+    const std::vector<uint32_t>& TypeListsOf(const Component* c);
     void RunLateUpdates();
     void ProcessDestroys();
     void DestroyNow(GameObject* go);
@@ -119,6 +135,26 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::vector<Component*> components_;
     std::vector<Component*> cameras_;
+    // Components whose class has an Update / LateUpdate, in creation order, with holes like
+    // components_; and those waiting for their Start.
+    std::vector<Component*> updaters_, lateUpdaters_;
+    size_t updateHoles_ = 0, lateHoles_ = 0;
+    std::vector<Component*> pendingStart_, startHeap_;
+    bool startScan_ = false;
+    unsigned long long startCursor_ = 0, nextSerial_ = 1;
+    // Lists by looked-up type, and for each class of component met, the lists it belongs to (up to
+    // `checked` lists have been tested).
+    struct TypeList {
+        TypeTest test;
+        std::vector<Component*> list;
+    };
+    std::deque<TypeList> typeLists_;  // a deque: a new list leaves the others where they are
+    std::unordered_map<std::type_index, size_t> typeListIndex_;
+    struct ClassLists {
+        std::vector<uint32_t> lists;
+        size_t checked = 0;
+    };
+    std::unordered_map<std::type_index, ClassLists> classLists_;
     std::vector<Ref<GameObject>> pendingDestroy_;
     std::vector<Ref<Component>> pendingDestroyComponents_;
     std::vector<Ref<GameObject>> pendingRefresh_;
@@ -155,24 +191,19 @@ public:
 // The live component of a type across the loaded scenes (active objects only unless asked).
 template <class T>
 T* FindObjectOfType(bool includeInactive = false) {
-    for (Component* c : Engine::Get().components()) {
-        if (!c) continue;
-        if (auto* t = dynamic_cast<T*>(c)) {
-            if (c->IsAlive() && c->gameObject() && !c->gameObject()->IsDestroyRequested() &&
-                (includeInactive || c->gameObject()->activeInHierarchy()))
-                return t;
-        }
+    for (Component* c : Engine::Get().ComponentsOfType<T>()) {
+        if (c->IsAlive() && c->gameObject() && !c->gameObject()->IsDestroyRequested() &&
+            (includeInactive || c->gameObject()->activeInHierarchy()))
+            return dynamic_cast<T*>(c);
     }
     return nullptr;
 }
 template <class T>
 std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
     std::vector<T*> out;
-    for (Component* c : Engine::Get().components()) {
-        if (!c) continue;
-        if (auto* t = dynamic_cast<T*>(c))
-            if (c->IsAlive() && c->gameObject() && (includeInactive || c->gameObject()->activeInHierarchy())) out.push_back(t);
-    }
+    for (Component* c : Engine::Get().ComponentsOfType<T>())
+        if (c->IsAlive() && c->gameObject() && (includeInactive || c->gameObject()->activeInHierarchy()))
+            out.push_back(dynamic_cast<T*>(c));
     return out;
 }
 

@@ -32,9 +32,10 @@ void GameObject::SetActive(bool on) {
     Engine::Get().RefreshLifecycle(this);
 }
 
-void GameObject::Attach(std::unique_ptr<Component> c, Cloner cloner) {
+void GameObject::Attach(std::unique_ptr<Component> c, Cloner cloner, unsigned char hooks) {
     Component* raw = c.get();
     raw->go_ = this;
+    raw->hooks_ = hooks;
     comps_.push_back(std::move(c));
     cloners_.push_back(cloner);
     auto& eng = Engine::Get();
@@ -92,7 +93,7 @@ GameObject* Instantiate(GameObject* original, Transform* parent) {
                 Log::Error("Instantiate: component " + c->TypeName() + " of " + src->name + " cannot be copied");
                 continue;
             }
-            dst->Attach(std::move(clone), src->cloners_[i]);
+            dst->Attach(std::move(clone), src->cloners_[i], c->hooks_);
         }
         for (auto* ch : src->transform()->children()) copy(ch->gameObject(), dst->transform());
         return dst;

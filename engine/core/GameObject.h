@@ -38,7 +38,7 @@ public:
         static_assert(std::is_base_of_v<Component, T>);
         auto c = std::make_unique<T>(std::forward<Args>(args)...);
         T* raw = c.get();
-        Attach(std::move(c), &CloneAs<T>);
+        Attach(std::move(c), &CloneAs<T>, FrameHooksOf<T>());
         return raw;
     }
     template <class T>
@@ -99,7 +99,7 @@ private:
         for (auto* c : GetComponents<T>()) out.push_back(c);
         for (auto* ch : transform_.children()) ch->gameObject()->template CollectInChildren<T>(out, includeInactive);
     }
-    void Attach(std::unique_ptr<Component> c, Cloner cloner);
+    void Attach(std::unique_ptr<Component> c, Cloner cloner, unsigned char hooks);
 
     Transform transform_{this};
     bool active_ = true;

@@ -137,9 +137,9 @@ bool MaskedOut(const Graphic* g, Vector2 p) {
 
 GameObject* RaycastUI(Vector2 screen) {
     std::vector<Canvas*> canvases;
-    for (Component* c : Engine::Get().components()) {
-        auto* cv = dynamic_cast<Canvas*>(c);
-        if (cv && cv->isActiveAndEnabled() && !cv->transform()->parent()) canvases.push_back(cv);
+    for (Component* c : Engine::Get().ComponentsOfType<Canvas>()) {
+        auto* cv = static_cast<Canvas*>(c);
+        if (cv->isActiveAndEnabled() && !cv->transform()->parent()) canvases.push_back(cv);
     }
     // Topmost canvas first; among equals the later-created one is on top.
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder > b->sortingOrder; });

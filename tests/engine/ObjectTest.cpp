@@ -198,3 +198,81 @@ TEST_F(ObjectTest, ManyDestroysKeepTheSurvivorsInCreationOrder) {
         EXPECT_EQ(refs[size_t(i)]->updates, 6);
     }
 }
+
+namespace {
+// Switches another component on from its Start.
+struct Starter : Component {
+    std::string tag;
+    Component* wakes = nullptr;
+    void Start() override {
+        g_calls.push_back(tag + ".Start");
+        if (wakes) wakes->SetEnabled(true);
+    }
+    void Update() override { g_calls.push_back(tag + ".Update"); }
+};
+// Its Update is private: it must still be called.
+class Hidden : public Component {
+public:
+    int updates() const { return updates_; }
+
+private:
+    void Update() override { ++updates_; }
+    int updates_ = 0;
+};
+struct Base : Component {};
+struct Derived : Base {};
+}  // namespace
+
+// A Start that switches on a component made later starts that one in the same frame; one made
+// earlier waits for the next frame, and has no Update before its Start.
+TEST_F(ObjectTest, StartsFollowCreationOrderWhenAStartSwitchesOthersOn) {
+    std::vector<Starter*> s;
+    {
+        BuildScope scope;
+        for (const char* n : {"a", "b", "c", "d", "e"}) {
+            s.push_back(GameObject::Create(n)->AddComponent<Starter>());
+            s.back()->tag = n;
+        }
+        s[0]->SetEnabled(false), s[1]->SetEnabled(false), s[4]->SetEnabled(false);
+        s[1]->wakes = s[0], s[2]->wakes = s[1], s[3]->wakes = s[4];
+    }
+    const std::vector<std::vector<std::string>> frames{
+        {"c.Start", "d.Start", "e.Start", "c.Update", "d.Update", "e.Update"},
+        {"b.Start", "b.Update", "c.Update", "d.Update", "e.Update"},
+        {"a.Start", "a.Update", "b.Update", "c.Update", "d.Update", "e.Update"},
+    };
+    for (size_t f = 0; f < frames.size(); ++f) {
+        SCOPED_TRACE(f);
+        g_calls.clear();
+        eng.Step();
+        EXPECT_EQ(g_calls, frames[f]);
+    }
+}
+
+TEST_F(ObjectTest, EveryUpdateIsCalledAlsoPrivateOnesAndOnCopies) {
+    auto* hidden = GameObject::Create("h")->AddComponent<Hidden>();
+    auto* counter = GameObject::Create("c")->AddComponent<Counter>();
+    GameObject* copy = Instantiate(counter->gameObject());
+    eng.StepFrames(3);
+    EXPECT_EQ(hidden->updates(), 3);
+    EXPECT_EQ(counter->updates, 3);
+    EXPECT_EQ(copy->GetComponent<Counter>()->updates, 3);
+}
+
+// Lookups by type keep up with what is made and destroyed after the first one, subtypes included.
+TEST_F(ObjectTest, LookupsByTypeFollowNewAndDestroyedComponents) {
+    auto* d1 = GameObject::Create("d1")->AddComponent<Derived>();
+    EXPECT_EQ(FindObjectOfType<Base>(), d1);
+    EXPECT_EQ(FindObjectOfType<Derived>(), d1);
+    auto* b = GameObject::Create("b")->AddComponent<Base>();
+    auto* d2 = GameObject::Create("d2")->AddComponent<Derived>();
+    GameObject* copy = Instantiate(d2->gameObject());
+    EXPECT_EQ(FindObjectsOfType<Base>(), (std::vector<Base*>{d1, b, d2, copy->GetComponent<Base>()}));
+    EXPECT_EQ(FindObjectsOfType<Derived>(), (std::vector<Derived*>{d1, d2, copy->GetComponent<Derived>()}));
+    Destroy(d1);
+    Destroy(copy);
+    eng.Step();
+    EXPECT_EQ(FindObjectsOfType<Base>(), (std::vector<Base*>{b, d2}));
+    EXPECT_EQ(FindObjectOfType<Derived>(), d2);
+    EXPECT_EQ(FindObjectOfType<Counter>(), nullptr);
+}
