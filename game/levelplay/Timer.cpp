@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -36,18 +37,30 @@ void Timer::Update() {
     if (gm) gm->RunDownFreeze(engine::Time::deltaTime);
 }
 
-std::string Timer::FormatTime(float timeToDisplay) {
+namespace {
+// Whole minutes and seconds shown for a time left.
+std::pair<long, long> Shown(float timeToDisplay) {
     double u = double(timeToDisplay) + 1.0;
     if (!(u > 0)) u = 0;  // never a negative clock, also for NaN
-    long minutes = long(std::floor(u / 60.0));
-    long seconds = long(std::floor(std::fmod(u, 60.0)));
+    return {long(std::floor(u / 60.0)), long(std::floor(std::fmod(u, 60.0)))};
+}
+std::string Format(std::pair<long, long> shown) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%ld:%02ld", minutes, seconds);
+    std::snprintf(buf, sizeof buf, "%ld:%02ld", shown.first, shown.second);
     return buf;
 }
+}  // namespace
+
+std::string Timer::FormatTime(float timeToDisplay) { return Format(Shown(timeToDisplay)); }
 
 void Timer::DisplayTime(float timeToDisplay) {
-    if (timeText) timeText->text = FormatTime(timeToDisplay);
+    if (!timeText) return;
+    // The text changes once a second: the frames between leave it be, unless someone else wrote it.
+    const auto shown = Shown(timeToDisplay);
+    if (shown == shown_ && timeText->text == shownText_) return;
+    shown_ = shown;
+    shownText_ = Format(shown);
+    timeText->text = shownText_;
 }
 
 }  // namespace VornBase

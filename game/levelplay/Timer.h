@@ -2,6 +2,7 @@
 // The level countdown. It stops while the clock booster's freeze lasts, while an in-level
 // tutorial shows and while the game is paused; the freeze runs down in exactly those frames.
 #include <string>
+#include <utility>
 
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
@@ -32,6 +33,10 @@ public:
     static std::string FormatTime(float timeToDisplay);
 
     std::string TypeName() const override { return "VornBase.Timer"; }
+
+private:
+    std::pair<long, long> shown_{-1, -1};  // minutes and seconds last written
+    std::string shownText_;
 };
 
 }  // namespace VornBase
