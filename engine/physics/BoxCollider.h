@@ -9,6 +9,7 @@ public:
     Vector3 size{1, 1, 1};  // full size, like the mesh it wraps
 
     ShapeDesc Describe() const override;
+    bool Describes(const ShapeDesc& d) const override;
     std::string TypeName() const override { return "BoxCollider"; }
 };
 

@@ -28,6 +28,13 @@ public:
     void OnEnable() override;
     void OnDisable() override;
 
+protected:
+    // For primitives, whose Describes is asked on every sync: d is a `type` placed at `center` and
+    // not turned (the measures are for the caller to compare).
+    static bool IsPlacedPrimitive(const ShapeDesc& d, ShapeType type, Vector3 center) {
+        return d.type == type && d.center == center && d.rotation == Quaternion{} && d.points.empty() && d.children.empty();
+    }
+
 private:
     friend class PhysicsSystem;
     BodyId body_ = 0;      // the body carrying the shape

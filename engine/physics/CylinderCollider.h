@@ -12,6 +12,7 @@ public:
     int direction = 1;    // axis: 0 x, 1 y, 2 z
 
     ShapeDesc Describe() const override;
+    bool Describes(const ShapeDesc& d) const override;
     std::string TypeName() const override { return "CylinderCollider"; }
 };
 

@@ -178,8 +178,16 @@ bool PhysicsSystem::Prepare(Rigidbody* rb) {
     return true;
 }
 
+bool PhysicsSystem::PrepareInSync(Rigidbody* rb) {
+    if (rb->preparedInSync_ != sync_) {
+        rb->preparedInSync_ = sync_;
+        rb->prepared_ = Prepare(rb);
+    }
+    return rb->prepared_;
+}
+
 void PhysicsSystem::PushRigidbody(Rigidbody& rb) {
-    if (!Prepare(&rb)) return;
+    if (!PrepareInSync(&rb)) return;
     Transform* t = rb.transform();
     Vector3 scale = t->lossyScale();
     if (scale != rb.appliedScale_) {
@@ -277,10 +285,10 @@ void PhysicsSystem::SyncCollider(Collider& c) {
     // A body on the collider's own object is the one the walk below would find first; most
     // colliders have one, and the walk's component look-ups cost more than the rest of the sync.
     if (Rigidbody* own = c.owner_ ? c.owner_.raw() : nullptr;
-        own && own->gameObject() == c.gameObject() && own->isActiveAndEnabled() && Prepare(own))
+        own && own->gameObject() == c.gameObject() && own->isActiveAndEnabled() && PrepareInSync(own))
         owner = own;
     for (Transform* t = c.transform(); t && !owner; t = t->parent())
-        if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled() && Prepare(rb))
+        if (Rigidbody* rb = t->gameObject()->GetComponent<Rigidbody>(); rb && rb->isActiveAndEnabled() && PrepareInSync(rb))
             owner = rb;
 
     bool relChanged = false;
@@ -333,6 +341,7 @@ void PhysicsSystem::SyncCollider(Collider& c) {
 // The frame
 
 void PhysicsSystem::SyncTransforms() {
+    if (++sync_ == 0) sync_ = 1;  // 0 stands for never
     std::erase_if(rigidbodies_, [](auto& r) { return !r; });
     std::erase_if(colliders_, [](auto& r) { return !r; });
     // Index loops: a sync never adds or removes components, but stays safe if one adds some.

@@ -41,6 +41,9 @@ public:
     bool Prepare(Rigidbody* rb);
 
 private:
+    // Prepare once a sync: the body's own push and each of its colliders ask.
+    bool PrepareInSync(Rigidbody* rb);
+    unsigned sync_ = 0;
     void PushRigidbody(Rigidbody& rb);
     void SyncCollider(Collider& c);
     void Detach(Collider& c);

@@ -71,6 +71,9 @@ private:
     bool movePositionSet_ = false, moveRotationSet_ = false;
     // Velocity given before the body exists.
     Vector3 pendingVelocity_{}, pendingAngularVelocity_{};
+    // Prepare's answer in the sync that last asked: its colliders ask again in the same sync.
+    unsigned preparedInSync_ = 0;
+    bool prepared_ = false;
 };
 
 }  // namespace engine

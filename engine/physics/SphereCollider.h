@@ -9,6 +9,7 @@ public:
     float radius = 0.5f;
 
     ShapeDesc Describe() const override;
+    bool Describes(const ShapeDesc& d) const override;
     std::string TypeName() const override { return "SphereCollider"; }
 };
 
