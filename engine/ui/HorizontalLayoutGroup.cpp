@@ -21,6 +21,12 @@ Vector2 LocalRectSize(const RectTransform& rt) {
 
 std::vector<RectTransform*> HorizontalLayoutGroup::LayoutChildren() const {
     std::vector<RectTransform*> out;
+    CollectChildren(out);
+    return out;
+}
+
+void HorizontalLayoutGroup::CollectChildren(std::vector<RectTransform*>& out) const {
+    out.clear();
     for (Transform* ch : transform()->children()) {
         GameObject* go = ch->gameObject();
         if (!go->activeSelf() || go->IsDestroyRequested()) continue;
@@ -30,7 +36,6 @@ std::vector<RectTransform*> HorizontalLayoutGroup::LayoutChildren() const {
         out.push_back(rt);
     }
     if (reverseArrangement) std::reverse(out.begin(), out.end());
-    return out;
 }
 
 namespace {
@@ -66,7 +71,8 @@ void Place(RectTransform& rt, int axis, float pos, float size) {
 void HorizontalLayoutGroup::Rebuild() {
     auto* self = GetComponent<RectTransform>();
     if (!self) return;
-    const auto kids = LayoutChildren();
+    CollectChildren(kids_);  // kept between frames: a layout every frame allocates nothing
+    const auto& kids = kids_;
     if (kids.empty()) return;
     const Vector2 area = LocalRectSize(*self);
 

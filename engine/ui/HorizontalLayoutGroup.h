@@ -35,6 +35,10 @@ public:
 
     void LateUpdate() override { Rebuild(); }
     std::string TypeName() const override { return "HorizontalLayoutGroup"; }
+
+private:
+    void CollectChildren(std::vector<RectTransform*>& out) const;
+    std::vector<RectTransform*> kids_;
 };
 
 // Size of a rectangle in its own units (before its and its parents' scale).
