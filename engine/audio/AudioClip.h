@@ -34,8 +34,10 @@ struct AudioClip {
     // True once the samples exist; never makes them.
     bool Ready() const { return !later_ || later_->ready.load(std::memory_order_acquire); }
 
-    // Seconds of sound; 0 for an empty or malformed clip.
+    // Seconds of sound; 0 for an empty or malformed clip. A clip made later whose length was given
+    // answers without making its samples: a sound nobody hears is never made.
     float length() const {
+        if (later_ && later_->frames > 0 && !Ready() && sampleRate > 0) return float(later_->frames) / float(sampleRate);
         Prepare();
         if (sampleRate <= 0 || channels <= 0) return 0.0f;
         return float(samples.size() / size_t(channels)) / float(sampleRate);
@@ -50,14 +52,16 @@ struct AudioClip {
         c->channels = channels;
         return c;
     }
+    // `frames`: how many sample frames the recipe makes, when known beforehand (0: not known).
     static std::shared_ptr<const AudioClip> MakeLater(std::string name, Recipe recipe, int sampleRate = 44100,
-                                                      int channels = 1) {
+                                                      int channels = 1, size_t frames = 0) {
         auto c = std::make_shared<AudioClip>();
         c->name = std::move(name);
         c->sampleRate = sampleRate;
         c->channels = channels;
         c->later_ = std::make_shared<Later>();
         c->later_->recipe = std::move(recipe);
+        c->later_->frames = frames;
         return c;
     }
 
@@ -66,6 +70,7 @@ private:
         std::once_flag once;
         std::atomic<bool> ready{false};
         Recipe recipe;
+        size_t frames = 0;
     };
     std::shared_ptr<Later> later_;
 };

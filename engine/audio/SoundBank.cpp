@@ -9,6 +9,7 @@ namespace {
 struct Entry {
     SoundBank::Recipe recipe;
     bool music = false;
+    size_t samples = 0;
 };
 
 struct Bank {
@@ -29,15 +30,15 @@ const Entry* Find(std::string_view id) {
 
 }  // namespace
 
-void SoundBank::Register(const std::string& id, Recipe recipe, bool music) {
+void SoundBank::Register(const std::string& id, Recipe recipe, bool music, size_t samples) {
     auto& b = B();
     const auto it = std::find(b.ids.begin(), b.ids.end(), id);
     if (it != b.ids.end()) {
-        b.entries[static_cast<size_t>(it - b.ids.begin())] = {std::move(recipe), music};
+        b.entries[static_cast<size_t>(it - b.ids.begin())] = {std::move(recipe), music, samples};
         return;
     }
     b.ids.push_back(id);
-    b.entries.push_back({std::move(recipe), music});
+    b.entries.push_back({std::move(recipe), music, samples});
 }
 
 bool SoundBank::Has(std::string_view id) { return Find(id) != nullptr; }
@@ -57,6 +58,11 @@ const std::vector<std::string>& SoundBank::Ids() { return B().ids; }
 bool SoundBank::IsMusic(std::string_view id) {
     const Entry* e = Find(id);
     return e && e->music;
+}
+
+size_t SoundBank::SamplesOf(std::string_view id) {
+    const Entry* e = Find(id);
+    return e ? e->samples : 0;
 }
 
 }  // namespace engine

@@ -14,7 +14,8 @@ public:
     using Recipe = std::function<std::vector<float>()>;
 
     // A second registration under an id replaces the first; the id keeps its place in Ids().
-    static void Register(const std::string& id, Recipe recipe, bool music = false);
+    // `samples`: how many the recipe makes, when known beforehand (0: not known).
+    static void Register(const std::string& id, Recipe recipe, bool music = false, size_t samples = 0);
     static bool Has(std::string_view id);
     // The samples for an id; empty when the id is not registered.
     static std::vector<float> Make(std::string_view id);
@@ -23,6 +24,8 @@ public:
     // Registered ids, in registration order.
     static const std::vector<std::string>& Ids();
     static bool IsMusic(std::string_view id);
+    // The samples an id's recipe makes as registered; 0 when not given or not registered.
+    static size_t SamplesOf(std::string_view id);
 };
 
 }  // namespace engine

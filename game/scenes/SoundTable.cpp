@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "engine/audio/SoundBank.h"
+#include "engine/audio/Synth.h"
 #include "game/ui/GameSounds.h"
 
 namespace VornBase {
@@ -14,7 +15,8 @@ const std::vector<SoundInfo>& GameSoundInfos() {
         for (const auto& id : engine::SoundBank::Ids()) {
             const bool music = engine::SoundBank::IsMusic(id);
             // Music sits under the effects so taps stay audible.
-            out.push_back({id, engine::AudioClip::MakeLater(id, engine::SoundBank::RecipeOf(id)),
+            out.push_back({id, engine::AudioClip::MakeLater(id, engine::SoundBank::RecipeOf(id), engine::Synth::SAMPLE_RATE, 1,
+                                                                     engine::SoundBank::SamplesOf(id)),
                            music ? SoundType::Music : SoundType::SoundEffect, music ? 0.55f : 1.0f});
         }
         return out;

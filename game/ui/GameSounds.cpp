@@ -299,40 +299,43 @@ struct Entry {
     const char* id;
     std::vector<float> (*make)();
     bool music;
+    // An effect's length as its recipe makes it (the recipe's own track length), so that a sound
+    // nobody hears is timed without being made; 0 for the loops.
+    double seconds = 0;
 };
 
 const Entry ENTRIES[] = {
     {"background_music", MenuMusic, true},
     {"background_music_gameplay", GameplayMusic, true},
-    {"pick", Pick, false},
-    {"combo", Combo, false},
-    {"good", Good, false},
-    {"star", Star, false},
-    {"shuffle", Shuffle, false},
-    {"stararrived", StarArrived, false},
-    {"playunlocked", PlayUnlocked, false},
-    {"roomfinished", RoomFinished, false},
-    {"okbutton", OkButton, false},
-    {"click", Click, false},
-    {"back", Back, false},
-    {"popup", Popup, false},
-    {"coins", Coins, false},
-    {"chest", Chest, false},
-    {"magnet", Magnet, false},
-    {"eraser", Eraser, false},
-    {"freeze", Freeze, false},
-    {"hammer", HammerHit, false},
-    {"win", Win, false},
-    {"lose", Lose, false},
-    {"error", Error, false},
-    {"warning", Warning, false},
+    {"pick", Pick, false, 0.16},
+    {"combo", Combo, false, 0.7},
+    {"good", Good, false, 0.6},
+    {"star", Star, false, 0.8},
+    {"shuffle", Shuffle, false, 0.7},
+    {"stararrived", StarArrived, false, 0.55},
+    {"playunlocked", PlayUnlocked, false, 0.09 * 4 + 0.5},
+    {"roomfinished", RoomFinished, false, 0.11 * 7 + 0.7 + 0.5},
+    {"okbutton", OkButton, false, 0.26},
+    {"click", Click, false, 0.08},
+    {"back", Back, false, 0.16},
+    {"popup", Popup, false, 0.3},
+    {"coins", Coins, false, 0.45},
+    {"chest", Chest, false, 1.1},
+    {"magnet", Magnet, false, 0.6},
+    {"eraser", Eraser, false, 0.4},
+    {"freeze", Freeze, false, 0.85},
+    {"hammer", HammerHit, false, 0.35},
+    {"win", Win, false, 2.0},
+    {"lose", Lose, false, 1.7},
+    {"error", Error, false, 0.3},
+    {"warning", Warning, false, 0.32},
 };
 
 }  // namespace
 
 void GameSounds::Register() {
     static const bool done = [] {
-        for (const auto& e : ENTRIES) engine::SoundBank::Register(e.id, e.make, e.music);
+        for (const auto& e : ENTRIES) engine::SoundBank::Register(e.id, e.make, e.music, Samples(e.seconds));
         return true;
     }();
     (void)done;

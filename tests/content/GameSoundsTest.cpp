@@ -47,6 +47,7 @@ TEST_F(GameSoundsTest, ClipsAreAudibleUnclippedAndRepeatable) {
         } else {
             EXPECT_GE(seconds, 0.05);
             EXPECT_LE(seconds, 2.5);
+            EXPECT_EQ(s.size(), SoundBank::SamplesOf(id)) << "the length the catalogue gives for timing it unmade";
             EXPECT_EQ(s.front(), 0.0f);
             EXPECT_EQ(s.back(), 0.0f);
         }

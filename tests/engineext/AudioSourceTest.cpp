@@ -127,6 +127,28 @@ TEST(AudioSourceTest, ClipsOfAnotherRateAreConvertedForTheMixer) {
     EXPECT_EQ(buf[4500], 0.0f);  // about 4410 output samples long
 }
 
+// An effect whose length is known ends on time where no output hears it, and is never made.
+TEST(AudioSourceTest, AnUnheardEffectOfKnownLengthEndsOnTimeUnmade) {
+    Engine eng;
+    int runs = 0;
+    auto clip = AudioClip::MakeLater("beep", [&runs] {
+        ++runs;
+        return std::vector<float>(22050, 0.25f);
+    }, 44100, 1, 22050);
+    EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+    auto* s = MakeSource(clip);
+    s->Play();
+    eng.StepSeconds(0.45);
+    EXPECT_TRUE(s->isPlaying());
+    eng.StepSeconds(0.1);
+    EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(runs, 0);
+    clip->Prepare();
+    EXPECT_EQ(clip->samples.size(), 22050u);
+    EXPECT_FLOAT_EQ(clip->length(), 0.5f);
+    EXPECT_EQ(runs, 1);
+}
+
 // Music made on first use: a loop that no output hears must not make its clip on the main thread
 // frame after frame, and keeps its place so it wraps correctly once the clip exists.
 TEST(AudioSourceTest, AnUnheardLoopDoesNotMakeItsClip) {
