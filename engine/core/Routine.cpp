@@ -137,13 +137,18 @@ bool RoutineScheduler::IsDue(Routine::promise_type& p) const {
 void RoutineScheduler::Tick() {
     const size_t n = routines_.size();
     for (size_t i = 0; i < n; ++i) {
-        auto s = routines_[i];
-        if (s->done) continue;
-        if (s->ownerLife && !s->ownerLife->alive) {
+        // Most routines are waiting: look without taking a share; take one only to run or end it,
+        // since that may add routines and move the list.
+        const detail::RoutineState& look = *routines_[i];
+        if (look.done) continue;
+        if (look.ownerLife && !look.ownerLife->alive) {
+            auto s = routines_[i];
             Kill(*s);
             continue;
         }
-        if (IsDue(s->handle.promise())) Resume(s);
+        if (!IsDue(look.handle.promise())) continue;
+        auto s = routines_[i];
+        Resume(s);
     }
     routines_.erase(std::remove_if(routines_.begin(), routines_.end(), [](auto& s) { return s->done; }), routines_.end());
 }
