@@ -14,6 +14,11 @@ bool Physics::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::u
     return s && s->Raycast(ray, hit, maxDistance, layerMask);
 }
 
+bool Physics::RaycastAsStepped(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask) {
+    PhysicsSystem* s = PhysicsSystem::Find();
+    return s && s->Raycast(ray, hit, maxDistance, layerMask, false);
+}
+
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance, std::uint32_t layerMask) {
     return Raycast(Ray{origin, direction.Normalized()}, hit, maxDistance, layerMask);
 }

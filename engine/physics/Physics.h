@@ -38,6 +38,13 @@ public:
                         float maxDistance = std::numeric_limits<float>::infinity(),
                         std::uint32_t layerMask = DefaultRaycastLayers);
 
+    // The same against the world as this frame's physics step left it: no sync of moved transforms
+    // once the step has run, so a check made every frame (what lies under a hovering pointer)
+    // costs the ray alone. Moves made by game code since the step show from the next frame on.
+    static bool RaycastAsStepped(const Ray& ray, RaycastHit& hit,
+                                 float maxDistance = std::numeric_limits<float>::infinity(),
+                                 std::uint32_t layerMask = DefaultRaycastLayers);
+
     // The object a tap at a screen point (pixels, origin bottom-left) lands on through the main
     // camera: the collider's Rigidbody object, else the collider's own object; null for none.
     static GameObject* ObjectAtScreenPoint(Vector2 screen);

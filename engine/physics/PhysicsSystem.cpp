@@ -5,6 +5,7 @@
 #include "engine/core/Camera.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Time.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -353,13 +354,14 @@ void PhysicsSystem::SyncTransforms() {
 
 void PhysicsSystem::OnPhysics(float dt) {
     SyncTransforms();
+    steppedFrame_ = Time::frameCount;
     if (world_.Simulate(dt) == 0) return;
     for (auto& r : rigidbodies_)
         if (r) PullRigidbody(*r.raw());
 }
 
-bool PhysicsSystem::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask) {
-    SyncTransforms();
+bool PhysicsSystem::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask, bool syncFirst) {
+    if (syncFirst || steppedFrame_ != Time::frameCount) SyncTransforms();
     auto h = world_.Raycast(ray.origin, ray.direction, maxDistance, layerMask);
     if (!h) return false;
     auto it = shapeOwners_.find(Key(h->body, h->shape));

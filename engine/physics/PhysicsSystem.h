@@ -29,7 +29,8 @@ public:
     PhysicsWorld& world() { return world_; }
     void OnPhysics(float dt) override;
     void SyncTransforms();
-    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask);
+    // With `syncFirst` false the transforms are synced only if no step has synced them this frame.
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, std::uint32_t layerMask, bool syncFirst = true);
     GameObject* ObjectAtScreenPoint(Vector2 screen);
 
     // Called by the components.
@@ -44,6 +45,7 @@ private:
     // Prepare once a sync: the body's own push and each of its colliders ask.
     bool PrepareInSync(Rigidbody* rb);
     unsigned sync_ = 0;
+    std::int64_t steppedFrame_ = -1;  // the frame whose step last synced the transforms
     void PushRigidbody(Rigidbody& rb);
     void SyncCollider(Collider& c);
     void Detach(Collider& c);

@@ -48,7 +48,8 @@ void OutlineSelection::Update() {
     const engine::Vector2 pointer = input.mousePosition();
     engine::Camera* cam = engine::Camera::main();
     engine::RaycastHit hit;
-    if (cam && engine::Physics::Raycast(cam->ScreenPointToRay(pointer), hit)) {
+    // Asked every frame: the world as the step left it is close enough for a hover outline.
+    if (cam && engine::Physics::RaycastAsStepped(cam->ScreenPointToRay(pointer), hit)) {
         engine::GameObject* go = HitObject(hit);
         const bool outline = go && IsCollectable(go) && !selection.Is(go);
         // A pointer over the UI outlines nothing. The UI test walks the whole canvas, so it is
