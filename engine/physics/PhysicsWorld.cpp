@@ -310,12 +310,13 @@ public:
         const auto* sb = static_cast<const btConvexShape*>(wb->getCollisionShape());
         const btTransform& ta = wa->getWorldTransform();
         const btTransform& tb = wb->getWorldTransform();
-        const btScalar reach = manifold_->getContactBreakingThreshold() + out->m_closestPointDistanceThreshold;
+        // The manifold's contact distance never changes; kept here, a pair held apart by its plane
+        // never reads the manifold (most of such a pair's cost was waiting for that read).
+        if (breaking_ < 0) breaking_ = manifold_->getContactBreakingThreshold();
+        const btScalar reach = breaking_ + out->m_closestPointDistanceThreshold;
         // A shared manifold (a compound's children) holds other pairs' points too: no plane then.
-        if (own_ && apart_ && PlaneGap(sa, ta, sb, tb, axis_) > reach) {
-            if (manifold_->getNumContacts()) out->refreshContactPoints();
-            return;
-        }
+        // An own manifold is empty while the plane holds: the plane is only kept for an empty one.
+        if (own_ && apart_ && PlaneGap(sa, ta, sb, tb, axis_) > reach) return;
         apart_ = false;
         const btScalar ma = sa->getMargin(), mb = sb->getMargin();
         btVector3 n;
@@ -372,6 +373,7 @@ private:
     btPersistentManifold* manifold_;
     bool own_ = false;
     bool apart_ = false;
+    btScalar breaking_ = -1;
     btVector3 axis_{0, 1, 0};
     CoreStart start_;
 };
