@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   cmake ninja-build g++ clang pkg-config
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libglx-mesa0
-  libbullet-dev nlohmann-json3-dev libcurl4-openssl-dev libhiredis-dev libstb-dev
+  libbullet-dev nlohmann-json3-dev libcurl4-openssl-dev libhiredis-dev libstb-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth time
   redis-server redis-tools

@@ -2,9 +2,28 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
+#include <zlib.h>
+
+namespace {
+// zlib's fast levels deflate a screenshot in a fifth of the time stb's own deflate takes, to a
+// smaller file.
+unsigned char* Deflate(unsigned char* data, int length, int* outLength, int /*quality*/) {
+    uLongf size = compressBound(static_cast<uLong>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(size));
+    if (!out || compress2(out, &size, data, static_cast<uLong>(length), 3) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = static_cast<int>(size);
+    return out;
+}
+}  // namespace
+
 // Through the system include path, so the library's own warnings stay quiet.
+#define STBIW_ZLIB_COMPRESS Deflate
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
 
@@ -25,6 +44,9 @@ bool ImageData::SavePng(const std::string& path) const {
         return false;
     }
     const std::string temp = path + ".part";
+    // Rows unfiltered: trying every filter on every row took longer than the deflate, and flat
+    // screens of colour pack as small without them.
+    stbi_write_force_png_filter = 0;
     if (!stbi_write_png(temp.c_str(), width, height, 4, rgba.data(), width * 4)) {
         Log::Error("[Image] cannot write " + path);
         std::remove(temp.c_str());
