@@ -38,6 +38,24 @@ void ImageData::FlipRows() {
                          rgba.begin() + static_cast<long>((height - 1 - y) * row));
 }
 
+ImageData ImageData::HalfSize() const {
+    ImageData out;
+    if (Empty()) return out;
+    out.width = std::max(1, width / 2);
+    out.height = std::max(1, height / 2);
+    out.rgba.resize(static_cast<size_t>(out.width) * out.height * 4);
+    for (int y = 0; y < out.height; ++y) {
+        const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+        for (int x = 0; x < out.width; ++x) {
+            const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            const uint8_t *a = Pixel(x0, y0), *b = Pixel(x1, y0), *c = Pixel(x0, y1), *d = Pixel(x1, y1);
+            uint8_t* o = &out.rgba[(static_cast<size_t>(y) * out.width + x) * 4];
+            for (int k = 0; k < 4; ++k) o[k] = static_cast<uint8_t>((a[k] + b[k] + c[k] + d[k] + 2) / 4);
+        }
+    }
+    return out;
+}
+
 bool ImageData::SavePng(const std::string& path) const {
     if (Empty() || rgba.size() < static_cast<size_t>(width) * height * 4) {
         Log::Error("[Image] nothing to write to " + path);

@@ -14,6 +14,8 @@ struct ImageData {
     bool Empty() const { return width <= 0 || height <= 0 || rgba.empty(); }
     const uint8_t* Pixel(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
     void FlipRows();
+    // The next mipmap level: half the size (at least 1), each pixel the mean of the 2x2 it covers.
+    ImageData HalfSize() const;
     // Writes a PNG; false (logged) when the file cannot be written. The file appears whole or not
     // at all: it is written beside the target and moved into place.
     bool SavePng(const std::string& path) const;

@@ -929,7 +929,8 @@ void Renderer::DrawText(std::string_view utf8, const ScreenRect& r, const TextSt
     gl::DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(verts.size() / 8));
 }
 
-std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, Quaternion rotation, Color tint) {
+std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, Quaternion rotation, Color tint,
+                                                 std::vector<ImageData>* levels) {
     auto target = RenderTarget::Create(size, size);
     if (!target) return nullptr;
     // Keep whatever frame is being drawn: save its state and put it back afterwards.
@@ -955,8 +956,10 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     light_.direction = {0.4f, -0.8f, 0.6f};
     DrawMesh(mesh, Matrix4::TRS(rotation * (-mesh.Center()), rotation, Vector3::one()), tint, false);
     EndFrame();
-    auto texture = target->ColorTexture();
-    texture->GenerateMipmaps();
+    std::vector<ImageData> chain{ReadPixels()};
+    while (chain.back().width > 1 || chain.back().height > 1) chain.push_back(chain.back().HalfSize());
+    auto texture = Texture::FromLevels(chain);
+    if (levels) *levels = std::move(chain);
 
     framebuffer_ = fb;
     width_ = w;

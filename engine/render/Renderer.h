@@ -77,6 +77,7 @@ public:
     // 3D. Meshes must stay alive until the frame ends.
     void SetCamera(const Matrix4& view, const Matrix4& projection, Vector3 position);
     void SetLight(const Light& light) { light_ = light; }
+    const Light& CurrentLight() const { return light_; }
     void DrawMesh(const GpuMesh& mesh, const Matrix4& model, Color tint = Color::white(), bool castShadow = true);
     // A coloured rim of `widthPixels` around the mesh's silhouette, drawn over everything.
     void DrawOutline(const GpuMesh& mesh, const Matrix4& model, Color color, float widthPixels);
@@ -95,7 +96,10 @@ public:
     void PopClip();
 
     // A picture of a mesh on a clear background, framed to fill the square (item pictures).
-    std::shared_ptr<Texture> RenderPicture(const GpuMesh& mesh, int size, Quaternion rotation, Color tint = Color::white());
+    // Its mipmap levels are made here rather than by the driver (a software driver compiles a
+    // shader for that); `levels`, when given, receives them, largest first.
+    std::shared_ptr<Texture> RenderPicture(const GpuMesh& mesh, int size, Quaternion rotation, Color tint = Color::white(),
+                                           std::vector<ImageData>* levels = nullptr);
 
     // What the current target shows, top row first.
     ImageData ReadPixels();

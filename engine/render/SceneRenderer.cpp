@@ -101,7 +101,7 @@ std::shared_ptr<Texture> SceneRenderer::ItemPicture(const std::string& meshKey) 
             if (mr->meshKey != meshKey || !mr->mesh) continue;
             auto gpu = Upload(mr->mesh);
             if (!gpu) return nullptr;
-            return renderer_.RenderPicture(*gpu, PICTURE_SIZE, PictureRotation(*gpu), mr->tint);
+            return Picture(*mr->mesh, *gpu, PictureRotation(*gpu), mr->tint);
         }
     }
     return nullptr;
@@ -113,7 +113,23 @@ std::shared_ptr<Texture> SceneRenderer::Icon(const std::string& name) {
     const MeshData mesh = icon->build();
     if (mesh.Empty()) return nullptr;
     auto gpu = GpuMesh::Upload(mesh);
-    return renderer_.RenderPicture(*gpu, PICTURE_SIZE, icon->RotationFor(mesh));
+    return Picture(mesh, *gpu, icon->RotationFor(mesh), Color::white());
+}
+
+std::shared_ptr<Texture> SceneRenderer::Picture(const MeshData& data, const GpuMesh& gpu, Quaternion rotation, Color tint) {
+    static_assert(sizeof(MeshVertex) == 12 * sizeof(float), "vertices are hashed as their bytes");
+    const Light& l = renderer_.CurrentLight();
+    PictureKey key;
+    key.Add(renderer_.DeviceName()).AddValue(PICTURE_SIZE).AddValue(rotation).AddValue(tint);
+    key.AddValue(l.color).AddValue(l.intensity).AddValue(l.sky).AddValue(l.ground);
+    key.Add(data.vertices.data(), data.vertices.size() * sizeof(MeshVertex));
+    key.Add(data.indices.data(), data.indices.size() * sizeof(data.indices[0]));
+    if (auto levels = pictures_.Load(key.Value()))
+        if (auto texture = Texture::FromLevels(*levels)) return texture;
+    std::vector<ImageData> levels;
+    auto texture = renderer_.RenderPicture(gpu, PICTURE_SIZE, rotation, tint, &levels);
+    if (texture) pictures_.Store(key.Value(), levels);
+    return texture;
 }
 
 std::shared_ptr<Texture> SceneRenderer::Sprite(const std::string& name) {

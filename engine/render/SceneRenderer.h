@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/assets/PictureCache.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
 
@@ -25,7 +26,9 @@ class SceneRenderer {
 public:
     using SpriteSource = std::function<std::shared_ptr<Texture>(const std::string& name)>;
 
-    explicit SceneRenderer(Renderer& renderer) : renderer_(renderer) {}
+    // Pictures are kept in `pictureFolder` between runs (see PictureCache); "" keeps none.
+    explicit SceneRenderer(Renderer& renderer, std::string pictureFolder = PictureCache::DefaultFolder())
+        : renderer_(renderer), pictures_(std::move(pictureFolder)) {}
 
     // The scene's lighting. An active DirectionalLight in the scene gives the direction (its
     // forward axis), as it would in an editor's scene.
@@ -46,6 +49,8 @@ private:
     std::shared_ptr<GpuMesh> Upload(const std::shared_ptr<const MeshData>& mesh);
     std::shared_ptr<Texture> ItemPicture(const std::string& meshKey);
     std::shared_ptr<Texture> Icon(const std::string& name);
+    // The picture of a mesh: from the picture cache, else drawn and kept there.
+    std::shared_ptr<Texture> Picture(const MeshData& data, const GpuMesh& gpu, Quaternion rotation, Color tint);
     void Draw3D(Engine& engine, Camera* cam);
     // Cameras with a target texture draw into it before the screen is drawn.
     void RenderCameraTextures(Engine& engine);
@@ -54,6 +59,7 @@ private:
     void Forget();
 
     Renderer& renderer_;
+    PictureCache pictures_;
     Engine* engine_ = nullptr;
     struct Cached {
         std::weak_ptr<const MeshData> source;

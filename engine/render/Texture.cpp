@@ -27,6 +27,28 @@ std::shared_ptr<Texture> Texture::Create(int width, int height, Format format, c
     return t;
 }
 
+std::shared_ptr<Texture> Texture::FromLevels(const std::vector<ImageData>& levels) {
+    if (levels.empty()) return nullptr;
+    for (const ImageData& level : levels)
+        if (level.Empty() || level.rgba.size() < static_cast<size_t>(level.width) * level.height * 4) return nullptr;
+    std::shared_ptr<Texture> t(new Texture());
+    t->width_ = levels[0].width;
+    t->height_ = levels[0].height;
+    t->mipmaps_ = levels.size() > 1;
+    gl::GenTextures(1, &t->id_);
+    gl::BindTexture(GL_TEXTURE_2D, t->id_);
+    gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (size_t i = 0; i < levels.size(); ++i)
+        gl::TexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), GL_RGBA8, levels[i].width, levels[i].height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       levels[i].rgba.data());
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, static_cast<GLint>(levels.size() - 1));
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, t->mipmaps_ ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
 Texture::~Texture() {
     if (id_ && gl::Loaded()) gl::DeleteTextures(1, &id_);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // A GPU texture. Owned through shared_ptr; the GL object goes with the last owner.
 #include <memory>
+#include <vector>
+
+#include "engine/assets/ImageData.h"
 
 namespace engine {
 
@@ -14,6 +17,10 @@ public:
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
+
+    // A picture with its mipmap levels already made, largest first, each top row first. Null
+    // when there are none or a level is empty.
+    static std::shared_ptr<Texture> FromLevels(const std::vector<ImageData>& levels);
 
     void Update(int x, int y, int width, int height, const void* pixels);
     void GenerateMipmaps();

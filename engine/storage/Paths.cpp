@@ -62,6 +62,13 @@ std::string Paths::ContentPath() {
 }
 
 void Paths::SetContentPath(const std::string& dir) { ContentOverride() = dir; }
+
+std::string Paths::CachePath() {
+    if (const char* v = std::getenv("TRINKET_CACHE_DIR")) return v;
+    if (!Env("XDG_CACHE_HOME").empty()) return Env("XDG_CACHE_HOME") + "/trinket-trio";
+    if (!Env("HOME").empty()) return Env("HOME") + "/.cache/trinket-trio";
+    return {};
+}
 void Paths::ResetOverrides() {
     DataOverride().reset();
     ContentOverride().reset();

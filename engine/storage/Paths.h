@@ -15,6 +15,9 @@ public:
     // --content-dir, else $TRINKET_CONTENT_DIR, else content/ beside the program or the source tree.
     static std::string ContentPath();
     static void SetContentPath(const std::string& dir);
+    // Files the game can make again (pictures): $TRINKET_CACHE_DIR, else $XDG_CACHE_HOME/trinket-trio,
+    // else ~/.cache/trinket-trio; "" when there is no home. Not created here.
+    static std::string CachePath();
     static void ResetOverrides();
 };
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "RenderTestSupport.h"
@@ -200,6 +202,39 @@ TEST(SceneRenderer, ItemPicturesAndTextsInTheUi) {
     IconSet::Register("star", [] { return MeshGen::Sphere(0.5f, Color{1.0f, 0.8f, 0.15f}); });
     EXPECT_TRUE(sr.Sprite("icon:star"));
     EXPECT_FALSE(sr.Sprite("icon:no-such-icon"));
+}
+
+TEST(SceneRenderer, APictureIsKeptOnDiskAndShownAgainFromThere) {
+    REQUIRE_GPU();
+    const auto folder = std::filesystem::temp_directory_path() / ("trinket-pictures-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    auto files = [&] {
+        std::error_code ec;
+        int n = 0;
+        for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) ++n;
+        return n;
+    };
+    Stage s;
+    auto* item = s.Item("template", {0, 0, 0}, Color{1, 0, 0}, "item:7");
+    item->SetActive(false);
+    s.Panel(s.canvas->transform(), {0, 0}, {600, 600})->AddComponent<Image>()->sprite = "item:7";
+    s.camera->SetActive(false);  // the picture alone
+
+    SceneRenderer drawn(gpu, folder.string());
+    const ImageData first = s.Draw(drawn);
+    EXPECT_TRUE(Reddish(At(first, W / 2, H / 2)));
+    EXPECT_EQ(files(), 1);
+    SceneRenderer again(gpu, folder.string());
+    const ImageData second = s.Draw(again);
+    EXPECT_EQ(second.rgba, first.rgba) << "the kept picture shows as it was drawn";
+    EXPECT_EQ(files(), 1);
+
+    item->GetComponent<MeshRenderer>()->tint = Color{0.2f, 1, 0.2f};  // another picture, kept beside it
+    SceneRenderer tinted(gpu, folder.string());
+    const ImageData green = s.Draw(tinted);
+    EXPECT_FALSE(Reddish(At(green, W / 2, H / 2)));
+    EXPECT_EQ(files(), 2);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(SceneRenderer, MasksClipTheirChildrenAndParticlesShow) {
