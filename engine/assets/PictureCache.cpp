@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "engine/storage/Paths.h"
 
@@ -78,9 +77,13 @@ std::string PictureCache::PathOf(uint64_t key) const { return (fs::path(folder_)
 
 std::optional<std::vector<ImageData>> PictureCache::Load(uint64_t key) const {
     if (folder_.empty()) return std::nullopt;
-    std::ifstream in(PathOf(key), std::ios::binary);
+    std::ifstream in(PathOf(key), std::ios::binary | std::ios::ate);
     if (!in) return std::nullopt;
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::streamoff length = in.tellg();
+    if (length <= 0 || length > (64 << 20)) return std::nullopt;
+    std::string bytes(static_cast<size_t>(length), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), length)) return std::nullopt;
     size_t at = 0;
     uint32_t format = 0, keyLow = 0, keyHigh = 0, count = 0;
     if (bytes.size() < 4 || std::memcmp(bytes.data(), MAGIC, 4) != 0) return std::nullopt;

@@ -2,6 +2,8 @@
 
 #include <stb_truetype.h>
 
+#include <cstdlib>
+#include <mutex>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -12,6 +14,56 @@ namespace {
 const stbtt_fontinfo* Info(const Font& f) { return static_cast<const stbtt_fontinfo*>(f.StbInfo()); }
 }  // namespace
 
+// Digits, both cases, punctuation, then the accented letters of the game's languages.
+const std::u32string& FontAtlas::Likely() {
+    // Never destroyed: a worker may still read it while the program exits.
+    static const std::u32string& letters = *new std::u32string([] {
+        std::u32string s = U"0123456789";
+        for (char32_t c = U'A'; c <= U'Z'; ++c) s += c;
+        for (char32_t c = U'a'; c <= U'z'; ++c) s += c;
+        for (char32_t c = 0x21; c < 0x7F; ++c)
+            if (s.find(c) == std::u32string::npos) s += c;
+        s += U"\u00e1\u00e9\u00ed\u00f3\u00fa\u00f1\u00e7\u00e0\u00e8\u00f2\u00fc\u00ef\u00ea\u00e2\u00f4\u00c9\u00b7";
+        return s;
+    }());
+    return letters;
+}
+
+namespace {
+// Atlases whose worker may still run. A program that keeps its renderer to the end (the tests'
+// shared window) stops them on exit, before the fonts they read are destroyed.
+std::mutex& LiveMutex() {
+    static std::mutex& m = *new std::mutex;
+    return m;
+}
+std::vector<FontAtlas*>& Live() {
+    static auto& v = *new std::vector<FontAtlas*>;
+    return v;
+}
+}  // namespace
+
+FontAtlas::Field FontAtlas::MakeField(char32_t cp) const {
+    Field f;
+    unsigned char* sdf = stbtt_GetCodepointSDF(Info(font_), scale_, static_cast<int>(cp), PADDING, ON_EDGE, DIST_SCALE, &f.width, &f.height,
+                                               &f.xoff, &f.yoff);
+    if (sdf && f.width > 0 && f.height > 0) f.pixels.assign(sdf, sdf + static_cast<size_t>(f.width) * f.height);
+    if (sdf) stbtt_FreeSDF(sdf, nullptr);
+    return f;
+}
+
+void FontAtlas::StopWorker() {
+    stop_ = true;
+    if (worker_.joinable()) worker_.join();
+}
+
+FontAtlas::~FontAtlas() {
+    {
+        std::lock_guard<std::mutex> lock(LiveMutex());
+        std::erase(Live(), this);
+    }
+    StopWorker();
+}
+
 FontAtlas::FontAtlas(const Font& font) : font_(font) {
     std::vector<unsigned char> clear(static_cast<size_t>(SIZE) * SIZE, 0);
     texture_ = Texture::Create(SIZE, SIZE, Texture::Format::R8, clear.data());
@@ -21,6 +73,27 @@ FontAtlas::FontAtlas(const Font& font) : font_(font) {
     ascent_ = a * scale_;
     descent_ = d * scale_;
     lineGap_ = g * scale_;
+    // The font's tables are only read, so this thread and the drawing one can share them.
+    ahead_ = std::make_unique<Ahead[]>(Likely().size());
+    static std::once_flag atExit;
+    std::call_once(atExit, [] {
+        std::atexit([] {
+            std::lock_guard<std::mutex> lock(LiveMutex());
+            for (FontAtlas* atlas : Live()) atlas->StopWorker();
+        });
+    });
+    {
+        std::lock_guard<std::mutex> lock(LiveMutex());
+        Live().push_back(this);
+    }
+    worker_ = std::thread([this] {
+        const std::u32string& letters = Likely();
+        for (size_t i = 0; i < letters.size() && !stop_; ++i) {
+            if (!font_.HasGlyph(letters[i])) continue;
+            ahead_[i].field = MakeField(letters[i]);
+            ahead_[i].ready.store(true, std::memory_order_release);
+        }
+    });
 }
 
 float FontAtlas::Kern(char32_t a, char32_t b) const {
@@ -36,9 +109,15 @@ const FontAtlas::Glyph& FontAtlas::Get(char32_t cp) {
     int advance = 0, lsb = 0;
     stbtt_GetCodepointHMetrics(info, static_cast<int>(cp), &advance, &lsb);
     g.advance = advance * scale_;
-    int w = 0, h = 0, xoff = 0, yoff = 0;
-    unsigned char* sdf = stbtt_GetCodepointSDF(info, scale_, static_cast<int>(cp), PADDING, ON_EDGE, DIST_SCALE, &w, &h, &xoff, &yoff);
-    if (sdf && w > 0 && h > 0) {
+    Field made;
+    const Field* field = nullptr;
+    if (const size_t i = Likely().find(cp); i != std::u32string::npos && ahead_[i].ready.load(std::memory_order_acquire))
+        field = &ahead_[i].field;
+    else
+        field = &(made = MakeField(cp));
+    const int w = field->width, h = field->height, xoff = field->xoff, yoff = field->yoff;
+    const unsigned char* sdf = field->pixels.data();
+    if (!field->pixels.empty()) {
         if (penX_ + w + 1 > SIZE) {
             penX_ = 1;
             penY_ += rowHeight_ + 1;
@@ -62,7 +141,6 @@ const FontAtlas::Glyph& FontAtlas::Get(char32_t cp) {
             rowHeight_ = std::max(rowHeight_, h);
         }
     }
-    if (sdf) stbtt_FreeSDF(sdf, nullptr);
     return glyphs_[cp] = g;
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 // Glyphs of one font as signed distance fields, rasterised on first use into one texture, so
 // text stays sharp at every size and any language's letters can appear.
+#include <atomic>
 #include <memory>
+#include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/assets/Font.h"
 #include "engine/render/Texture.h"
@@ -24,7 +28,12 @@ public:
         bool hasBitmap = false;
     };
 
+    // Starts making the fields of the letters texts use most on a thread of its own, so the
+    // first frames with text do not wait for them one by one.
     explicit FontAtlas(const Font& font);
+    ~FontAtlas();
+    FontAtlas(const FontAtlas&) = delete;
+    FontAtlas& operator=(const FontAtlas&) = delete;
     // The glyph, rasterised if new; a missing letter falls back to '?'.
     const Glyph& Get(char32_t codepoint);
     float Kern(char32_t a, char32_t b) const;
@@ -34,7 +43,23 @@ public:
     const Texture& texture() const { return *texture_; }
 
 private:
+    struct Field {
+        int width = 0, height = 0, xoff = 0, yoff = 0;
+        std::vector<unsigned char> pixels;
+    };
+    Field MakeField(char32_t codepoint) const;
+    void StopWorker();
+    // Fields made ahead, one a letter of Likely(); `ready` tells the drawing thread it may take it.
+    struct Ahead {
+        std::atomic<bool> ready{false};
+        Field field;
+    };
+    static const std::u32string& Likely();
+
     const Font& font_;
+    std::unique_ptr<Ahead[]> ahead_;
+    std::atomic<bool> stop_{false};
+    std::thread worker_;
     std::shared_ptr<Texture> texture_;
     std::unordered_map<char32_t, Glyph> glyphs_;
     float scale_ = 1, ascent_ = 0, descent_ = 0, lineGap_ = 0;
