@@ -19,26 +19,29 @@ namespace {
 const char* LIT_VS = R"(#version 330 core
 in vec3 aPosition; in vec3 aNormal; in vec4 aColor;
 in mat4 iModel; in mat3 iNormal; in vec4 iTint;
-uniform mat4 uViewProj, uLightViewProj;
-out vec3 vNormal; out vec3 vWorld; out vec4 vColor; out vec4 vLightPos;
+uniform mat4 uViewProj, uLightViewProj; uniform vec3 uCameraPos;
+out vec3 vNormal; out vec3 vView; out vec4 vColor; out vec3 vShadow;
 void main() {
     vec4 w = iModel * vec4(aPosition, 1.0);
-    vWorld = w.xyz;
     vNormal = iNormal * aNormal;
+    // Both are affine in the world position, so they interpolate exactly and the pixels skip the
+    // subtraction, the divide and the bias.
+    vView = uCameraPos - w.xyz;
     vColor = aColor * iTint;
-    vLightPos = uLightViewProj * w;
+    // The light's projection is orthographic (w is 1): map coordinates in 0..1.
+    vShadow = (uLightViewProj * w).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * w;
 })";
 
 // Four bilinear comparisons a texel and a quarter apart: a 4x4-texel tent, as soft as nine
 // point-spaced taps at less than half the sampling.
 const char* LIT_FS = R"(#version 330 core
-in vec3 vNormal; in vec3 vWorld; in vec4 vColor; in vec4 vLightPos;
-uniform vec3 uLightDir; uniform vec4 uLightColor; uniform vec4 uSky; uniform vec4 uGround;
-uniform vec3 uCameraPos; uniform sampler2DShadow uShadowMap; uniform int uShadows; uniform float uShadowTexel;
+in vec3 vNormal; in vec3 vView; in vec4 vColor; in vec3 vShadow;
+uniform vec3 uToLight; uniform vec4 uLightColor; uniform vec4 uSky; uniform vec4 uGround;
+uniform sampler2DShadow uShadowMap; uniform int uShadows; uniform float uShadowTexel;
 out vec4 fragColor;
 float Shadow() {
-    vec3 p = vLightPos.xyz / vLightPos.w * 0.5 + 0.5;
+    vec3 p = vShadow;
     if (p.z > 1.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0) return 1.0;
     float d = uShadowTexel * 1.25;
     float z = p.z - 0.002;
@@ -49,8 +52,8 @@ float Shadow() {
 void main() {
     vec3 N = normalize(vNormal);
     if (!gl_FrontFacing) N = -N;
-    vec3 L = -normalize(uLightDir);
-    vec3 V = normalize(uCameraPos - vWorld);
+    vec3 L = uToLight;
+    vec3 V = normalize(vView);
     vec4 base = vColor;
     float sh = uShadows == 1 ? mix(0.35, 1.0, Shadow()) : 1.0;
     // Wrapped diffuse keeps the dark side soft, like toys under a lamp.
@@ -104,20 +107,23 @@ in vec3 aPosition;
 uniform vec4 uRect; uniform vec2 uViewport;
 void main() { gl_Position = vec4((uRect.xy + aPosition.xy * uRect.zw) / uViewport * 2.0 - 1.0, 0.0, 1.0); })";
 
+// The five luma reads sit on texel centres: fetched whole, without the filter's arithmetic.
 const char* SMOOTH_FS = R"(#version 330 core
 uniform sampler2D uTex; uniform vec2 uTexel;
 out vec4 fragColor;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
-    vec2 uv = gl_FragCoord.xy * uTexel;
-    vec4 centre = texture(uTex, uv);
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 top = textureSize(uTex, 0) - 1;
+    vec4 centre = texelFetch(uTex, p, 0);
     float m = Luma(centre.rgb);
-    float nw = Luma(texture(uTex, uv + vec2(-1.0, -1.0) * uTexel).rgb);
-    float ne = Luma(texture(uTex, uv + vec2(1.0, -1.0) * uTexel).rgb);
-    float sw = Luma(texture(uTex, uv + vec2(-1.0, 1.0) * uTexel).rgb);
-    float se = Luma(texture(uTex, uv + vec2(1.0, 1.0) * uTexel).rgb);
+    float nw = Luma(texelFetch(uTex, clamp(p + ivec2(-1, -1), ivec2(0), top), 0).rgb);
+    float ne = Luma(texelFetch(uTex, clamp(p + ivec2(1, -1), ivec2(0), top), 0).rgb);
+    float sw = Luma(texelFetch(uTex, clamp(p + ivec2(-1, 1), ivec2(0), top), 0).rgb);
+    float se = Luma(texelFetch(uTex, clamp(p + ivec2(1, 1), ivec2(0), top), 0).rgb);
     float lo = min(m, min(min(nw, ne), min(sw, se)));
     float hi = max(m, max(max(nw, ne), max(sw, se)));
+    vec2 uv = gl_FragCoord.xy * uTexel;
     vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
     float reduce = max((nw + ne + sw + se) * (0.25 / 8.0), 1.0 / 128.0);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
@@ -657,7 +663,7 @@ void Renderer::Flush3D() {
     lit_->Use();
     lit_->Set("uViewProj", viewProj);
     lit_->Set("uLightViewProj", lightViewProj);
-    lit_->Set("uLightDir", light_.direction.Normalized());
+    lit_->Set("uToLight", -light_.direction.Normalized());
     lit_->Set("uLightColor", Color{light_.color.r * light_.intensity, light_.color.g * light_.intensity, light_.color.b * light_.intensity, 1});
     lit_->Set("uSky", light_.sky);
     lit_->Set("uGround", light_.ground);
