@@ -7,7 +7,7 @@ PACKAGES=(
   cmake ninja-build g++ clang pkg-config
   libsdl2-dev libgl-dev libgl1-mesa-dri libegl-dev libegl-mesa0 libglx-mesa0
   libbullet-dev nlohmann-json3-dev libcurl4-openssl-dev libhiredis-dev libstb-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmeshoptimizer2d
   fonts-dejavu-core xvfb xauth time
   redis-server redis-tools
   libboost1.81-dev libssl-dev libsodium-dev openssl curl

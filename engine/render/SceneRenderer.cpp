@@ -1,9 +1,11 @@
 #include "engine/render/SceneRenderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/assets/DirectionalLight.h"
 #include "engine/assets/IconSet.h"
+#include "engine/assets/MeshLod.h"
 #include "engine/assets/RenderTexture.h"
 #include "engine/assets/MeshRenderer.h"
 #include "engine/assets/MeshOutline.h"
@@ -61,12 +63,19 @@ float ZRotation(const Transform* t) {
 }  // namespace
 
 std::shared_ptr<GpuMesh> SceneRenderer::Upload(const std::shared_ptr<const MeshData>& mesh) {
+    const Cached* c = Uploaded(mesh);
+    return c ? c->gpu : nullptr;
+}
+
+const SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const MeshData>& mesh) {
     if (!mesh || mesh->Empty()) return nullptr;
     auto it = meshes_.find(mesh.get());
-    if (it != meshes_.end() && it->second.source.lock() == mesh) return it->second.gpu;
-    auto gpu = GpuMesh::Upload(*mesh);
-    meshes_[mesh.get()] = {mesh, gpu};
-    return gpu;
+    if (it != meshes_.end() && it->second.source.lock() == mesh) return &it->second;
+    Cached c{mesh, GpuMesh::Upload(*mesh), nullptr, 0};
+    if (!c.gpu) return nullptr;
+    for (const auto& v : mesh->vertices) c.radius = std::max(c.radius, v.position.Magnitude());
+    if (MeshData coarse = CoarseMesh(*mesh); !coarse.Empty()) c.coarse = GpuMesh::Upload(coarse);
+    return &(meshes_[mesh.get()] = std::move(c));
 }
 
 void SceneRenderer::Forget() {
@@ -212,14 +221,27 @@ void SceneRenderer::Draw3D(Engine& engine, Camera* cam) {
     renderer_.SetLight(l);
     // Outline widths are set for a 1080-pixel-wide screen.
     const float outlineScale = renderer_.Width() / 1080.0f;
+    // Pixels across of one unit at one unit's depth (or at any depth, seen orthographically).
+    const float halfHeight = 0.5f * static_cast<float>(renderer_.Height());
+    const float pixelsPerUnit = cam->orthographic ? halfHeight / std::max(cam->orthographicSize, 1e-6f)
+                                                  : halfHeight / std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
+    const Vector3 eye = ct->position();
+    const Vector3 ahead = ct->forward();
     for (Component* c : engine.components()) {
         auto* mr = dynamic_cast<MeshRenderer*>(c);
         if (!mr || !mr->isActiveAndEnabled() || mr->IsDestroyRequested()) continue;
         const int layer = mr->gameObject()->layer;
         if (layer >= 0 && layer < 32 && !(cam->cullingMask >> layer & 1u)) continue;
-        auto gpu = Upload(mr->mesh);
-        if (!gpu) continue;
+        const Cached* cached = Uploaded(mr->mesh);
+        if (!cached) continue;
         const Matrix4 model = WorldMatrix(mr->transform());
+        const GpuMesh* gpu = cached->gpu.get();
+        if (cached->coarse) {
+            const Vector3 s = mr->transform()->lossyScale();
+            const float across = 2.0f * cached->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}) * pixelsPerUnit;
+            const float depth = cam->orthographic ? 1.0f : Vector3::Dot(mr->transform()->position() - eye, ahead);
+            if (depth > 0 && across < LOD_PIXELS * depth) gpu = cached->coarse.get();
+        }
         renderer_.DrawMesh(*gpu, model, mr->tint, mr->castShadows);
         for (auto* o : mr->gameObject()->GetComponents<MeshOutline>())
             if (o->enabled()) renderer_.DrawOutline(*gpu, model, o->OutlineColor, std::max(1.0f, o->OutlineWidth * outlineScale));

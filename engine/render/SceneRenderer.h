@@ -46,7 +46,9 @@ public:
     static constexpr int PICTURE_SIZE = 256;
 
 private:
+    struct Cached;
     std::shared_ptr<GpuMesh> Upload(const std::shared_ptr<const MeshData>& mesh);
+    const Cached* Uploaded(const std::shared_ptr<const MeshData>& mesh);
     std::shared_ptr<Texture> ItemPicture(const std::string& meshKey);
     std::shared_ptr<Texture> Icon(const std::string& name);
     // The picture of a mesh: from the picture cache, else drawn and kept there.
@@ -64,7 +66,13 @@ private:
     struct Cached {
         std::weak_ptr<const MeshData> source;
         std::shared_ptr<GpuMesh> gpu;
+        // Drawn instead where the mesh is smaller on screen than LOD_PIXELS; null when the full
+        // mesh is coarse enough already.
+        std::shared_ptr<GpuMesh> coarse;
+        float radius = 0;  // of the bounds, around the mesh's origin
     };
+    // Across, in pixels: below it an item shows none of its fine detail.
+    static constexpr float LOD_PIXELS = 80.0f;
     std::unordered_map<const MeshData*, Cached> meshes_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> sprites_;
     std::unordered_map<std::string, bool> missingReported_;
