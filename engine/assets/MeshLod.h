@@ -10,6 +10,6 @@ namespace engine {
 // where they are.
 // Empty when nothing much coarser comes of it, or when the simplifier (Debian package
 // libmeshoptimizer2d, opened on first use) is missing; then the full mesh is drawn.
-MeshData CoarseMesh(const MeshData& mesh, float keep = 0.35f, float error = 0.05f);
+MeshData CoarseMesh(const MeshData& mesh, float keep = 0.35f, float error = 0.03f);
 
 }  // namespace engine
