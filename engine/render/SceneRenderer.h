@@ -71,8 +71,9 @@ private:
         std::shared_ptr<GpuMesh> coarse;
         float radius = 0;  // of the bounds, around the mesh's origin
     };
-    // Across, in pixels: below it an item shows none of its fine detail.
-    static constexpr float LOD_PIXELS = 80.0f;
+    // Across, in pixels: below it an item shows none of its fine detail. At 80 the marbles of a
+    // level-1 window lost their swirl; at 44 the gallery and the 252-item level keep full meshes.
+    static constexpr float LOD_PIXELS = 44.0f;
     std::unordered_map<const MeshData*, Cached> meshes_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> sprites_;
     std::unordered_map<std::string, bool> missingReported_;
