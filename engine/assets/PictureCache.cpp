@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -39,16 +41,32 @@ std::string Hex(uint64_t v) {
     return buf;
 }
 
-// Other builds' folders are left for a day (another build may be running), then removed.
+// A folder this cache made: "pictures-" and sixteen hex digits.
+bool IsPictureFolder(const std::string& name) {
+    const std::string prefix = "pictures-";
+    if (name.size() != prefix.size() + 16 || name.rfind(prefix, 0) != 0) return false;
+    return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                       [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Other builds' folders are left for a day (another build may be running), then emptied of the
+// files this cache writes and removed. The cache folder may be one the player named, so nothing
+// else in it is touched: a folder holding anything more stays.
 void PruneOtherBuilds(const fs::path& ours) {
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
     for (fs::directory_iterator it(ours.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path p = it->path();
-        if (p == ours || p.filename().string().rfind("pictures-", 0) != 0) continue;
         std::error_code e2;
+        if (p == ours || !IsPictureFolder(p.filename().string()) || !fs::is_directory(fs::symlink_status(p, e2))) continue;
         const auto when = fs::last_write_time(p, e2);
-        if (!e2 && now - when > std::chrono::hours(24)) fs::remove_all(p, e2);
+        if (e2 || now - when <= std::chrono::hours(24)) continue;
+        for (fs::directory_iterator f(p, e2), fend; !e2 && f != fend; f.increment(e2)) {
+            const std::string ext = f->path().extension().string();
+            std::error_code e3;
+            if ((ext == ".pic" || ext == ".part") && fs::is_regular_file(fs::symlink_status(f->path(), e3))) fs::remove(f->path(), e3);
+        }
+        fs::remove(p, e2);  // only if nothing else was in it
     }
 }
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -94,4 +95,29 @@ TEST(PictureCache, ABrokenFileIsAMissAndNoFolderKeepsNothing) {
     const PictureCache off("");
     EXPECT_FALSE(off.Store(7, {Image(1, 1, {1, 2, 3, 4})}));
     EXPECT_FALSE(off.Load(7));
+}
+
+// A new build's first picture clears old builds' folders, but only of what the cache wrote: the
+// cache folder may be one the player named.
+TEST(PictureCache, ANewBuildRemovesOnlyOldPictureFoldersOfItsOwn) {
+    Folder dir;
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    auto make = [&](const std::string& name, std::initializer_list<const char*> files) {
+        fs::create_directories(dir.path / name);
+        for (const char* f : files) std::ofstream(dir.path / name / f) << "x";
+        fs::last_write_time(dir.path / name, old);
+    };
+    make("pictures-0123456789abcdef", {"00000000000000aa.pic", "00000000000000bb.pic.12.part"});
+    make("pictures-fedcba9876543210", {"00000000000000aa.pic", "notes.txt"});
+    make("pictures-holiday", {"beach.pic"});
+    make("pictures-0123456789abcdee", {});
+    fs::last_write_time(dir.path / "pictures-0123456789abcdee", fs::file_time_type::clock::now());
+
+    const PictureCache cache((dir.path / "pictures-1111111111111111").string());
+    ASSERT_TRUE(cache.Store(7, {Image(1, 1, {1, 2, 3, 4})}));
+    EXPECT_FALSE(fs::exists(dir.path / "pictures-0123456789abcdef"));
+    EXPECT_FALSE(fs::exists(dir.path / "pictures-fedcba9876543210" / "00000000000000aa.pic"));
+    EXPECT_TRUE(fs::exists(dir.path / "pictures-fedcba9876543210" / "notes.txt"));
+    EXPECT_TRUE(fs::exists(dir.path / "pictures-holiday" / "beach.pic"));
+    EXPECT_TRUE(fs::exists(dir.path / "pictures-0123456789abcdee")) << "a folder used within the day stays";
 }
