@@ -60,10 +60,9 @@ int RunScreenshot(const Args& args) {
     o.frames = frames;
     o.fixedStep = 1.0f / 60.0f;
     o.screenshot = path;
-    if (!loop.Open(o)) return ExitWithError("no OpenGL display for the screenshot", 1);
     // A repeatable run: the device clock follows the game.
     options.followGameClock = true;
-    return RunGameInWindow(loop, options, [&](Game& game) {
+    return RunGameInWindow(loop, o, options, "no OpenGL display for the screenshot", [&](Game& game) {
         if (!scriptFile.is_open()) return;
         Driver driver(game);
         std::string line;

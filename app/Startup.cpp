@@ -1,8 +1,11 @@
 #include "app/Startup.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <random>
 #include <stdexcept>
 #include <thread>
@@ -199,11 +202,39 @@ std::unique_ptr<Game> StartGame(const StartOptions& options) {
 }
 
 #ifdef TRINKET_HAS_RENDER
-int RunGameInWindow(engine::WindowLoop& loop, StartOptions options, const std::function<void(Game&)>& prepare) {
-    options.screenWidth = loop.window()->DrawableWidth();
-    options.screenHeight = loop.window()->DrawableHeight();
-    std::unique_ptr<Game> game = StartGame(options);
+int RunGameInWindow(engine::WindowLoop& loop, const engine::WindowLoop::Options& window, StartOptions options,
+                    const std::string& noWindow, const std::function<void(Game&)>& prepare) {
+    std::unique_ptr<Game> game;
+    // Without an X11 or Wayland desktop (a console, say) the window may well not open: then no
+    // game is built, and no data folder made, before it has.
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !window.window.allowOffscreen) {
+        if (!loop.OpenWindow(window)) return ExitWithError(noWindow, 1);
+        options.screenWidth = loop.window()->DrawableWidth();
+        options.screenHeight = loop.window()->DrawableHeight();
+        game = StartGame(options);
+    } else {
+        // The game is built on a thread of its own while SDL, the GL driver and the renderer
+        // start here, for the size asked of the window: the drawable size SDL gives X11 and
+        // offscreen windows. Where a desktop scales it, SyncScreen tells the game the real size
+        // before its first frame, as a resize would.
+        options.screenWidth = std::max(1, window.window.width);
+        options.screenHeight = std::max(1, window.window.height);
+        engine::Window::UseDesktopLocales();
+        std::exception_ptr failure;
+        std::thread builder([&] {
+            try {
+                game = StartGame(options);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        });
+        const bool open = loop.OpenWindow(window);
+        builder.join();
+        if (failure) std::rethrow_exception(failure);
+        if (!open) return ExitWithError(noWindow, 1);
+    }
     if (!game) return 2;
+    loop.SyncScreen();
     if (prepare) prepare(*game);
     loop.Attach(game->engine());
     return loop.Run();

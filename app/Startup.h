@@ -84,10 +84,11 @@ int ExitWithError(const std::string& why, int code = 2);
 std::unique_ptr<Game> StartGame(const StartOptions& options);
 
 #ifdef TRINKET_HAS_RENDER
-// Builds the game at the open window's real size, lets `prepare` set it up, then runs the window
-// until it closes. Returns the program's exit code.
-int RunGameInWindow(engine::WindowLoop& loop, StartOptions options,
-                    const std::function<void(Game&)>& prepare = nullptr);
+// Opens the window with `window` and builds the game at its size, lets `prepare` set it up, then
+// runs the window until it closes. Returns the program's exit code; `noWindow` is the message
+// when no window opens.
+int RunGameInWindow(engine::WindowLoop& loop, const engine::WindowLoop::Options& window, StartOptions options,
+                    const std::string& noWindow, const std::function<void(Game&)>& prepare = nullptr);
 #endif
 
 }  // namespace app

@@ -46,10 +46,9 @@ int RunWindow(const Args& args) {
             o.window.height /= 2;
         }
     }
-    if (!loop.Open(o)) return ExitWithError("cannot open a window (no display?); try --headless", 1);
-    // Sounds are made behind the first frames rather than before them.
+    // Sounds are made behind the window's start and the first frames rather than before them.
     VornBase::PrepareGameSoundsAhead();
-    return RunGameInWindow(loop, options);
+    return RunGameInWindow(loop, o, options, "cannot open a window (no display?); try --headless");
 #endif
 }
 

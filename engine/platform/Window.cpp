@@ -1,6 +1,7 @@
 #include "engine/platform/Window.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,21 @@ bool InitVideo(bool allowOffscreen, bool& offscreen) {
 }
 }  // namespace
 
+void Window::UseDesktopLocales() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Localization::SetPreferredLocalesSource([] {
+            std::vector<std::string> languages;
+            if (!sdl::Load().empty()) return languages;
+            if (SDL_Locale* list = sdl::GetPreferredLocales()) {
+                for (const SDL_Locale* l = list; l->language; ++l) languages.push_back(l->language);
+                sdl::free(list);
+            }
+            return languages;
+        });
+    });
+}
+
 std::unique_ptr<Window> Window::Create(const Options& options) {
     if (const std::string& why = sdl::Load(); !why.empty()) {
         Log::Error("[Window] no window: " + why);
@@ -63,15 +79,7 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     sdl::SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     bool offscreen = false;
     if (!InitVideo(options.allowOffscreen, offscreen)) return nullptr;
-    // The desktop's language list comes before the environment's when the game picks a language.
-    Localization::SetPreferredLocalesSource([] {
-        std::vector<std::string> languages;
-        if (SDL_Locale* list = sdl::GetPreferredLocales()) {
-            for (const SDL_Locale* l = list; l->language; ++l) languages.push_back(l->language);
-            sdl::free(list);
-        }
-        return languages;
-    });
+    UseDesktopLocales();
 
     sdl::GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     sdl::GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

@@ -59,6 +59,10 @@ public:
 
     // For the renderer's function loader.
     static void* GetProcAddress(const char* name);
+    // The desktop's language list comes before the environment's when the game picks a language.
+    // Set once per process (Create does it too), so a game may be built on another thread while
+    // the window opens.
+    static void UseDesktopLocales();
 
 private:
     Window() = default;

@@ -26,6 +26,12 @@ WindowLoop::~WindowLoop() {
 }
 
 bool WindowLoop::Open(const Options& options) {
+    if (!OpenWindow(options)) return false;
+    SyncScreen();
+    return true;
+}
+
+bool WindowLoop::OpenWindow(const Options& options) {
     options_ = options;
     window_ = Window::Create(options.window);
     if (!window_) return false;
@@ -36,7 +42,6 @@ bool WindowLoop::Open(const Options& options) {
     }
     Log::Info("[Window] drawing with " + renderer_->DeviceName());
     scene_ = std::make_unique<SceneRenderer>(*renderer_);
-    SyncScreen();
     return true;
 }
 

@@ -32,6 +32,10 @@ public:
     // Opens the window and renderer, and sets the engine's screen to the drawable size; false
     // (logged) when there is no display. The game can be built after this, at the real size.
     bool Open(const Options& options);
+    // Open without the screen: a game may be being built on another thread meanwhile. SyncScreen
+    // sets the engine's screen to the drawable size once that game is done.
+    bool OpenWindow(const Options& options);
+    void SyncScreen();
     // Joins an engine: its sound goes to the sound card from now on.
     void Attach(Engine& engine);
     // Runs frames until the window closes (or `frames` have run), then shuts the engine down.
@@ -49,7 +53,6 @@ public:
     SceneRenderer* sceneRenderer() { return scene_.get(); }
 
 private:
-    void SyncScreen();
     Engine* engine_ = nullptr;
     Options options_;
     std::unique_ptr<Window> window_;
