@@ -237,7 +237,14 @@ int RunGameInWindow(engine::WindowLoop& loop, const engine::WindowLoop::Options&
     loop.SyncScreen();
     if (prepare) prepare(*game);
     loop.Attach(game->engine());
-    return loop.Run();
+    const int code = loop.Run();
+    // The game has shut down and saved; its objects go now, so that the work they own (uploads
+    // to the cloud service) ends as it should. The window, the GL context and the rest of the
+    // process's memory are left to the system: tearing them down took a short run tens of
+    // milliseconds, with nothing kept by it.
+    game.reset();
+    std::fflush(nullptr);
+    std::_Exit(code);
 }
 #endif
 

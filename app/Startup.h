@@ -85,8 +85,9 @@ std::unique_ptr<Game> StartGame(const StartOptions& options);
 
 #ifdef TRINKET_HAS_RENDER
 // Opens the window with `window` and builds the game at its size, lets `prepare` set it up, then
-// runs the window until it closes. Returns the program's exit code; `noWindow` is the message
-// when no window opens.
+// runs the window until it closes, and ends the program with its exit code. Returns only when
+// the game or the window cannot start (the program's exit code; `noWindow` is the message when
+// no window opens).
 int RunGameInWindow(engine::WindowLoop& loop, const engine::WindowLoop::Options& window, StartOptions options,
                     const std::string& noWindow, const std::function<void(Game&)>& prepare = nullptr);
 #endif
