@@ -3,20 +3,69 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include <zlib.h>
 
 namespace {
+constexpr int LEVEL = 3;
+
+// Deflates [data, data + length) as raw deflate into `out`; all but the last piece end on a
+// byte boundary (a sync flush), so the pieces join into one stream.
+bool DeflatePiece(const unsigned char* data, size_t length, bool last, std::vector<unsigned char>& out) {
+    z_stream z{};
+    if (deflateInit2(&z, LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+    out.resize(deflateBound(&z, static_cast<uLong>(length)) + 64);
+    z.next_in = const_cast<unsigned char*>(data);
+    z.avail_in = static_cast<uInt>(length);
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    const int r = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    const bool ok = z.avail_in == 0 && (last ? r == Z_STREAM_END : r == Z_OK && z.avail_out > 0);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return ok;
+}
+
 // zlib's fast levels deflate a screenshot in a fifth of the time stb's own deflate takes, to a
-// smaller file.
+// smaller file. A large image is deflated in a few pieces side by side (each starts without the
+// previous piece's window, a few bytes more in all): a window-sized screenshot is megabytes.
 unsigned char* Deflate(unsigned char* data, int length, int* outLength, int /*quality*/) {
-    uLongf size = compressBound(static_cast<uLong>(length));
-    auto* out = static_cast<unsigned char*>(std::malloc(size));
-    if (!out || compress2(out, &size, data, static_cast<uLong>(length), 3) != Z_OK) {
-        std::free(out);
-        return nullptr;
+    if (length < 0) return nullptr;
+    const size_t total = static_cast<size_t>(length);
+    constexpr size_t PIECE = size_t(1) << 18;
+    const size_t pieces = std::clamp<size_t>(total / PIECE, 1, std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+    const size_t step = (total + pieces - 1) / pieces;
+    std::vector<std::vector<unsigned char>> parts(pieces);
+    std::vector<char> ok(pieces, 0);
+    auto work = [&](size_t i) {
+        const size_t begin = std::min(total, i * step), end = std::min(total, begin + step);
+        ok[i] = DeflatePiece(data + begin, end - begin, i + 1 == pieces, parts[i]);
+    };
+    std::vector<std::thread> helpers;
+    for (size_t i = 1; i < pieces; ++i) helpers.emplace_back(work, i);
+    work(0);
+    for (auto& t : helpers) t.join();
+    size_t size = 2 + 4;
+    for (size_t i = 0; i < pieces; ++i) {
+        if (!ok[i]) return nullptr;
+        size += parts[i].size();
     }
+    auto* out = static_cast<unsigned char*>(std::malloc(size));
+    if (!out) return nullptr;
+    // The zlib header (32 K window, a fast level) and, after the pieces, the Adler-32 of it all.
+    out[0] = 0x78;
+    out[1] = 0x5E;
+    size_t at = 2;
+    for (const auto& part : parts) {
+        std::memcpy(out + at, part.data(), part.size());
+        at += part.size();
+    }
+    const uLong adler = adler32(adler32(0, nullptr, 0), data, static_cast<uInt>(total));
+    for (int k = 0; k < 4; ++k) out[at++] = static_cast<unsigned char>(adler >> (24 - 8 * k));
     *outLength = static_cast<int>(size);
     return out;
 }
