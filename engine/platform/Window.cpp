@@ -1,8 +1,12 @@
 #include "engine/platform/Window.h"
 
+#include <dlfcn.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/Input.h"
@@ -26,6 +30,23 @@ int EngineKey(SDL_Keycode k) {
     // Printable keys and the few controls share their ASCII codes with SDL.
     if (k >= 0 && k < 128) return static_cast<int>(k);
     return 0;
+}
+
+// Loading Mesa's driver (with LLVM, tens of milliseconds of relocations) on a thread of its own
+// while SDL talks to the X server; GL then finds it loaded. Only where Mesa is the one to load it:
+// not with drivers from elsewhere or NVIDIA's own.
+std::thread PreloadGlDriver() {
+#ifdef TRINKET_MESA_DRIVER
+    const char* vendor = std::getenv("__GLX_VENDOR_LIBRARY_NAME");
+    if (std::getenv("LIBGL_DRIVERS_PATH") || (vendor && std::string(vendor) != "mesa")) return {};
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/nvidiactl", ec) || !std::filesystem::exists(TRINKET_MESA_DRIVER, ec)) return {};
+    // Mesa's own flags, so that its dlopen later is the same object; the handle is kept for
+    // the process's life.
+    return std::thread([] { ::dlopen(TRINKET_MESA_DRIVER, RTLD_NOW | RTLD_GLOBAL); });
+#else
+    return {};
+#endif
 }
 
 bool InitVideo(bool allowOffscreen, bool& offscreen) {
@@ -78,7 +99,10 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     sdl::SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // and a finger arrives once, as a finger
     sdl::SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     bool offscreen = false;
-    if (!InitVideo(options.allowOffscreen, offscreen)) return nullptr;
+    std::thread driver = PreloadGlDriver();
+    const bool video = InitVideo(options.allowOffscreen, offscreen);
+    if (driver.joinable()) driver.join();
+    if (!video) return nullptr;
     UseDesktopLocales();
 
     sdl::GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
