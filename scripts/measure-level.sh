@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the level scene drawn by Mesa's software renderer under Xvfb at 540x960, the window's
-# size: the median frame time with about 250 items in the play area, the time from start to the
-# first drawn frame, and the peak resident memory of a 60-second session of that level.
+# size: the median frame time with about 250 items in the play area (at rest, and while the pile
+# falls and settles), the time from start to the first drawn frame, and the peak resident memory
+# of a 60-second session of that level.
 # Build in Release first:
 #   cmake --preset release && cmake --build --preset release --target trinket
 #   scripts/measure-level.sh [path/to/trinket] [runs] [session frames]
@@ -48,7 +49,8 @@ big='{"levelNum":"250","secondsLevel":100000,"secondsFor3Stars":60,"seconsFor2St
 { printf '[%s,' "$big"; tail -c +2 "$here/content/levels.json" | sed '1s/^[[:space:]]*//'; } > "$work/content/levels.json"
 export TRINKET_CONTENT_DIR="$work/content"
 
-# Past the first level's two tutorial pages, then the pile comes to rest.
+# Past the first level's two tutorial pages, then the pile comes to rest. A script's commands run
+# before the first drawn frame.
 cat > "$work/script.txt" <<'SCRIPT'
 {"cmd":"wait","seconds":1}
 {"cmd":"press","button":"TutorialCanvas/TutorialLevel1/TutButton1"}
@@ -56,9 +58,17 @@ cat > "$work/script.txt" <<'SCRIPT'
 {"cmd":"press","button":"TutorialCanvas/TutorialLevel1/TutButton1"}
 {"cmd":"wait","seconds":8}
 SCRIPT
+# The same pages pressed sooner and no wait: the drawn frames show the pile falling and settling,
+# every one with its shadow map and 3D layer drawn anew.
+cat > "$work/falling.txt" <<'SCRIPT'
+{"cmd":"wait","seconds":0.5}
+{"cmd":"press","button":"TutorialCanvas/TutorialLevel1/TutButton1"}
+{"cmd":"wait","seconds":0.5}
+{"cmd":"press","button":"TutorialCanvas/TutorialLevel1/TutButton1"}
+SCRIPT
 
 k=0
-# run FRAMES [script]: prints "<nanoseconds> <peak kB> <cpu seconds>"
+# run FRAMES [script]: prints "<nanoseconds> <peak kB> <cpu seconds> <frames that kept the 3D layer> <shadow maps drawn>"
 run() {
     k=$((k + 1))
     local args=(--screenshot "$work/shot.png" --frames "$1" --screen 540x960 --scene 2-GameLevel --seed 7
@@ -68,28 +78,45 @@ run() {
     t0=$(date +%s%N)
     /usr/bin/time -f "%M %U %S" -o "$work/rss" "$exe" "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
     t1=$(date +%s%N)
-    echo "$((t1 - t0)) $(awk '{print $1, $2 + $3}' "$work/rss")"
+    local drew
+    drew=$(grep -o 'frames, [0-9]* kept the 3D layer drawn before and [0-9]*' "$work/log" | awk '{print $2, $NF}' || true)
+    echo "$((t1 - t0)) $(awk '{print $1, $2 + $3}' "$work/rss") ${drew:-0 0}"
 }
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 few=30
 many=330
 load0=$(cut -d' ' -f1 /proc/loadavg)
-pairs=$(for _ in $(seq "$runs"); do
-    a=$(run $few "$work/script.txt")
-    b=$(run $many "$work/script.txt")
-    echo "$a $b" | awk -v n=$((many - few)) '{printf "%d %.3f\n", ($4 - $1) / n, ($6 - $3) * 1000 / n}'
-done)
-frame=$(echo "$pairs" | cut -d' ' -f1 | median)
-cpu=$(echo "$pairs" | cut -d' ' -f2 | median)
+# pairs SCRIPT: per run "<ns a frame> <cpu ms a frame> <frames kept> <shadow maps>" over frames few..many
+pairs() {
+    for _ in $(seq "$runs"); do
+        a=$(run $few "$1")
+        b=$(run $many "$1")
+        echo "$a $b" | awk -v n=$((many - few)) '{printf "%d %.3f %d %d\n", ($6 - $1) / n, ($8 - $3) * 1000 / n, $9 - $4, $10 - $5}'
+    done
+}
+still=$(pairs "$work/script.txt")
+frame=$(echo "$still" | cut -d' ' -f1 | median)
+cpu=$(echo "$still" | cut -d' ' -f2 | median)
+keptStill=$(echo "$still" | cut -d' ' -f3 | median)
+mapsStill=$(echo "$still" | cut -d' ' -f4 | median)
 drawn=$(grep -o 'last frame: .*' "$work/log" | head -1 || true)
+falling=$(pairs "$work/falling.txt")
+frameFalling=$(echo "$falling" | cut -d' ' -f1 | median)
+cpuFalling=$(echo "$falling" | cut -d' ' -f2 | median)
+keptFalling=$(echo "$falling" | cut -d' ' -f3 | median)
+mapsFalling=$(echo "$falling" | cut -d' ' -f4 | median)
 first=$(for _ in $(seq "$runs"); do run 1 | cut -d' ' -f1; done | median)
 rssRuns=$(( runs < 3 ? runs : 3 ))
 rss=$(for _ in $(seq "$rssRuns"); do run "$session" "$work/script.txt" | cut -d' ' -f2; done | median)
 load1=$(cut -d' ' -f1 /proc/loadavg)
 
 echo "cores: $(nproc); load average $load0 at the start, $load1 at the end; renderer: $(grep -o 'drawing with .*' "$work/log" | head -1)"
+n=$((many - few))
 awk -v ns="$frame" -v cpu="$cpu" 'BEGIN {printf "median frame time, 252 items: %.2f ms (%.0f fps); processor time %.1f ms a frame, all threads\n", ns / 1e6, 1e9 / ns, cpu}'
+echo "  (frames $few-$many of the pile at rest: $keptStill of $n kept the 3D layer drawn before, $mapsStill shadow maps drawn)"
+awk -v ns="$frameFalling" -v cpu="$cpuFalling" 'BEGIN {printf "median frame time while the pile falls and settles: %.2f ms (%.0f fps); processor time %.1f ms a frame\n", ns / 1e6, 1e9 / ns, cpu}'
+echo "  (frames $few-$many from the level's first second: $keptFalling of $n kept the 3D layer, $mapsFalling shadow maps drawn)"
 if [ -n "$drawn" ]; then echo "$drawn"; fi
 awk -v ns="$first" 'BEGIN {printf "start to the first drawn frame of the level scene: %.0f ms\n", ns / 1e6}'
 awk -v kb="$rss" -v n="$session" 'BEGIN {printf "peak resident memory, %d-frame session: %.1f MB\n", n, kb / 1024}'

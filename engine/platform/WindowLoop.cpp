@@ -101,9 +101,17 @@ int WindowLoop::Run() {
     auto last = Clock::now();
     float dt = options_.fixedStep > 0 ? options_.fixedStep : Engine::DEFAULT_FRAME;
     int exitCode = 0;
+    // What the frames drew, for the counted run's summary.
+    int frames = 0, kept = 0, shadowMaps = 0;
+    Renderer::Stats drawn;
     for (int frame = 1;; ++frame) {
         const bool last_frame = options_.frames > 0 && frame >= options_.frames;
         const bool running = Frame(dt);
+        const Renderer::Stats& st = renderer_->LastFrameStats();
+        ++frames;
+        kept += st.layerKept ? 1 : 0;
+        shadowMaps += st.shadowMaps;
+        if (!st.layerKept) drawn = st;
         if (last_frame && !options_.screenshot.empty() && !renderer_->SaveScreenshot(options_.screenshot)) exitCode = 1;
         window_->SwapBuffers();
         if (!running || last_frame) break;
@@ -121,10 +129,13 @@ int WindowLoop::Run() {
         }
     }
     if (options_.frames > 0) {
-        // The figures a counted run is tuned by (scripts/measure-level.sh reads this line).
-        const Renderer::Stats& st = renderer_->LastFrameStats();
-        Log::Info("[Window] last frame: " + std::to_string(st.triangles) + " triangles in " + std::to_string(st.drawCalls) +
-                  " draw calls, " + std::to_string(st.instances) + " instances, " + std::to_string(st.shadowMaps) + " shadow maps drawn");
+        // The figures a counted run is tuned by (scripts/measure-level.sh reads these lines). A
+        // frame that kept its 3D layer sent none of it, so the counts are of the last one drawn.
+        Log::Info("[Window] last frame: " + std::to_string(drawn.triangles) + " triangles in " + std::to_string(drawn.drawCalls) +
+                  " draw calls, " + std::to_string(drawn.instances) + " instances, " + std::to_string(drawn.shadowMaps) +
+                  " shadow maps drawn" + (renderer_->LastFrameStats().layerKept ? " (its 3D layer was the one drawn before)" : ""));
+        Log::Info("[Window] of " + std::to_string(frames) + " frames, " + std::to_string(kept) + " kept the 3D layer drawn before and " +
+                  std::to_string(shadowMaps) + " shadow maps were drawn");
     }
     engine_->Shutdown();
     return exitCode;

@@ -134,6 +134,12 @@ void main() {
     fragColor = vec4(lb < lo || lb > hi ? a : b, centre.a);
 })";
 
+// A kept 3D layer put back as it was copied, texel for pixel.
+const char* COPY_FS = R"(#version 330 core
+uniform sampler2D uTex;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uTex, ivec2(gl_FragCoord.xy), 0); })";
+
 const char* SHAPE_VS = R"(#version 330 core
 in vec3 aPosition;
 uniform vec4 uRect; uniform vec2 uViewport; uniform float uRotation;
@@ -253,6 +259,38 @@ std::u32string Decode(std::string_view s) {
     return out;
 }
 
+float MaxScale(const Matrix4& model) {
+    return std::max({model.MultiplyVector({1, 0, 0}).Magnitude(), model.MultiplyVector({0, 1, 0}).Magnitude(),
+                     model.MultiplyVector({0, 0, 1}).Magnitude()});
+}
+
+// The six planes of a view's clip box, pointing in.
+struct Frustum {
+    float plane[6][4];
+    explicit Frustum(const Matrix4& viewProj) {
+        for (int i = 0; i < 6; ++i) {
+            const int row = i / 2;
+            const float sign = i % 2 ? -1.0f : 1.0f;
+            float len = 0;
+            for (int c = 0; c < 4; ++c) plane[i][c] = viewProj.At(3, c) + sign * viewProj.At(row, c);
+            for (int c = 0; c < 3; ++c) len += plane[i][c] * plane[i][c];
+            len = std::sqrt(len);
+            for (int c = 0; c < 4; ++c) plane[i][c] = len > 0 ? plane[i][c] / len : 0;
+        }
+    }
+    // False only for a sphere wholly outside one plane, with room for rounding.
+    bool MayShow(Vector3 c, float radius) const {
+        for (const auto& p : plane)
+            if (p[0] * c.x + p[1] * c.y + p[2] * c.z + p[3] < -(radius * 1.01f + 1e-3f)) return false;
+        return true;
+    }
+};
+
+// Bit for bit: a key that only compares equal (0 and -0) may not draw the same.
+bool SameKey(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
+}
+
 ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
     const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
     const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
@@ -352,6 +390,7 @@ Renderer::~Renderer() {
     if (textVao_) gl::DeleteVertexArrays(1, &textVao_);
     if (instanceVbo_) gl::DeleteBuffers(1, &instanceVbo_);
     if (smoothTex_) gl::DeleteTextures(1, &smoothTex_);
+    if (layerTex_) gl::DeleteTextures(1, &layerTex_);
     if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
 }
@@ -369,6 +408,9 @@ void Renderer::Begin(unsigned framebuffer, int width, int height, Color clear) {
     width_ = std::max(1, width);
     height_ = std::max(1, height);
     in2D_ = false;
+    drawn2D_ = false;
+    flushed3D_ = false;
+    clear_ = clear;
     opacity_.assign(1, 1.0f);
     clips_.clear();
     meshes_.clear();
@@ -533,7 +575,7 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
     std::vector<float> key;
     key.reserve(4 + meshes_.size() * 18);
     const Vector3 dir = light_.direction.Normalized();
-    key.insert(key.end(), {dir.x, dir.y, dir.z});
+    key.insert(key.end(), {dir.x, dir.y, dir.z, static_cast<float>(shadowSize_)});
     for (const auto& d : meshes_) {
         if (!d.castShadow) continue;
         const uint64_t serial = d.mesh->Serial();
@@ -542,7 +584,7 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
         key.insert(key.end(), std::begin(id), std::end(id));
         key.insert(key.end(), std::begin(d.model.m), std::end(d.model.m));
     }
-    if (key.size() == shadowKey_.size() && std::memcmp(key.data(), shadowKey_.data(), key.size() * sizeof(float)) == 0) {
+    if (SameKey(key, shadowKey_)) {
         lightViewProj = shadowViewProj_;
         return;
     }
@@ -601,12 +643,34 @@ void Renderer::Flush3D() {
         lo = {std::min(lo.x, c.x - r), std::min(lo.y, c.y - r), std::min(lo.z, c.z - r)};
         hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r)};
     };
+    // Meshes wholly outside the view add no pixel; they still cast their shadows, and still
+    // count to the edge pass's area, so leaving them out changes nothing drawn.
+    const Frustum frustum(viewProj);
+    visible_.clear();
     for (const auto& o : outlines_) grow(*o.mesh, o.model);
     for (const auto& d : meshes_) {
         grow(*d.mesh, d.model);
         const float depth = view_.MultiplyPoint(d.model.MultiplyPoint(d.mesh->Center())).z;
+        visible_.push_back(frustum.MayShow(d.model.MultiplyPoint(d.mesh->Center()), d.mesh->Radius() * MaxScale(d.model)) ? 1 : 0);
         (d.tint.a * opacity < 0.999f ? clear : opaque).push_back({&d, depth});
         if (d.castShadow) casters.push_back({&d, depth});
+    }
+    const ScreenRect area = ScreenArea(viewProj, lo, hi);
+
+    const bool keepable = framebuffer_ == 0 && !windowMultisampled_ && !drawn2D_ && !flushed3D_;
+    flushed3D_ = true;
+    if (keepable) {
+        LayerKey(layerKey_, area);
+        if (layerValid_ && SameKey(layerKey_, keptLayerKey_) && PutLayerBack()) {
+            std::swap(lastLayerKey_, layerKey_);
+            stats_.layerKept = true;
+            meshes_.clear();
+            outlines_.clear();
+            return;
+        }
+    } else if (framebuffer_ == 0) {
+        // Whatever this frame drew first, the next one may not copy it as its own.
+        lastLayerKey_.clear();
     }
     auto byMesh = [](std::vector<Entry>& list) {
         std::unordered_map<const GpuMesh*, float> nearest;
@@ -625,6 +689,10 @@ void Renderer::Flush3D() {
     byMesh(opaque);
     byMesh(casters);
     std::stable_sort(clear.begin(), clear.end(), [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
+    // After sorting, so the draws that remain keep the order they had among all.
+    auto hidden = [&](const Entry& e) { return !visible_[static_cast<size_t>(e.draw - meshes_.data())]; };
+    opaque.erase(std::remove_if(opaque.begin(), opaque.end(), hidden), opaque.end());
+    clear.erase(std::remove_if(clear.begin(), clear.end(), hidden), clear.end());
 
     instances_.clear();
     auto fill = [&](const std::vector<Entry>& list, std::vector<Batch>& batches, float alphaScale) {
@@ -716,12 +784,118 @@ void Renderer::Flush3D() {
         gl::Disable(GL_STENCIL_TEST);
         gl::Disable(GL_BLEND);
     }
-    if (framebuffer_ == 0 && !windowMultisampled_) SmoothEdges(ScreenArea(viewProj, lo, hi));
+    if (framebuffer_ == 0 && !windowMultisampled_) SmoothEdges(area);
+    if (keepable) {
+        // The second frame in a row drawn from the same inputs is kept: a moving scene pays for
+        // no copy, a still one draws its 3D layer twice.
+        if (SameKey(layerKey_, lastLayerKey_)) {
+            CopyLayer();
+            keptLayerKey_ = layerKey_;
+        }
+        std::swap(lastLayerKey_, layerKey_);
+    }
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
     gl::BindVertexArray(0);
     meshes_.clear();
     outlines_.clear();
+}
+
+void Renderer::LayerKey(std::vector<float>& key, const ScreenRect& area) const {
+    key.clear();
+    key.reserve(80 + (meshes_.size() + outlines_.size()) * 23);
+    auto add = [&](std::initializer_list<float> v) { key.insert(key.end(), v); };
+    auto addColor = [&](Color c) { add({c.r, c.g, c.b, c.a}); };
+    auto addMatrix = [&](const Matrix4& m) { key.insert(key.end(), std::begin(m.m), std::end(m.m)); };
+    auto addSerial = [&](const GpuMesh& mesh) {
+        const uint64_t serial = mesh.Serial();
+        float id[2];
+        std::memcpy(id, &serial, sizeof(id));
+        add({id[0], id[1]});
+    };
+    add({static_cast<float>(width_), static_cast<float>(height_), opacity_.back(), static_cast<float>(clips_.size())});
+    if (!clips_.empty()) add({clips_.back().x, clips_.back().y, clips_.back().width, clips_.back().height});
+    addColor(clear_);
+    addMatrix(view_);
+    addMatrix(projection_);
+    add({cameraPos_.x, cameraPos_.y, cameraPos_.z});
+    add({light_.direction.x, light_.direction.y, light_.direction.z, light_.intensity, light_.shadows ? 1.0f : 0.0f,
+         static_cast<float>(shadowSize_)});
+    addColor(light_.color);
+    addColor(light_.sky);
+    addColor(light_.ground);
+    add({area.x, area.y, area.width, area.height});
+    // What shows, and apart from it what casts (into the shadow map, fitted around all casters).
+    // The counts come first, so no two lists read the same.
+    size_t shown = 0, casting = 0;
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        shown += visible_[i] ? 1 : 0;
+        casting += meshes_[i].castShadow && light_.shadows ? 1 : 0;
+    }
+    add({static_cast<float>(shown), static_cast<float>(casting), static_cast<float>(outlines_.size())});
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        const MeshDraw& d = meshes_[i];
+        if (!visible_[i]) continue;
+        addSerial(*d.mesh);
+        addMatrix(d.model);
+        addColor(d.tint);
+    }
+    if (light_.shadows)
+        for (const auto& d : meshes_) {
+            if (!d.castShadow) continue;
+            addSerial(*d.mesh);
+            addMatrix(d.model);
+        }
+    for (const auto& o : outlines_) {
+        addSerial(*o.mesh);
+        addMatrix(o.model);
+        addColor(o.color);
+        add({o.width});
+    }
+}
+
+void Renderer::CopyLayer() {
+    gl::ActiveTexture(GL_TEXTURE0);
+    if (!layerTex_ || layerWidth_ != width_ || layerHeight_ != height_) {
+        if (!layerTex_) gl::GenTextures(1, &layerTex_);
+        gl::BindTexture(GL_TEXTURE_2D, layerTex_);
+        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        layerWidth_ = width_;
+        layerHeight_ = height_;
+    }
+    gl::BindTexture(GL_TEXTURE_2D, layerTex_);
+    gl::ReadBuffer(GL_BACK);
+    // The whole window: outside the 3D area it holds the frame's clear colour.
+    gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
+    layerValid_ = true;
+}
+
+bool Renderer::PutLayerBack() {
+    if (layerWidth_ != width_ || layerHeight_ != height_) return false;
+    // Built when first needed: a scene that never holds still never compiles it.
+    if (!copy_ && !(copy_ = Shader::Build("copy", SMOOTH_VS, COPY_FS))) {
+        layerValid_ = false;
+        return false;
+    }
+    gl::Disable(GL_SCISSOR_TEST);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Disable(GL_CULL_FACE);
+    gl::Disable(GL_BLEND);
+    copy_->Use();
+    copy_->Set("uRect", Color{0, 0, static_cast<float>(width_), static_cast<float>(height_)});
+    copy_->Set("uViewport", Vector2{static_cast<float>(width_), static_cast<float>(height_)});
+    copy_->Set("uTex", 0);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindTexture(GL_TEXTURE_2D, layerTex_);
+    gl::BindVertexArray(quadVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 6);
+    gl::BindVertexArray(0);
+    ApplyClip();
+    return true;
 }
 
 void Renderer::ApplyClip() {
@@ -740,6 +914,7 @@ void Renderer::Bind2D() {
         Flush3D();
         in2D_ = true;
     }
+    drawn2D_ = true;
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
@@ -945,7 +1120,8 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     const Matrix4 view = view_, proj = projection_;
     const Vector3 cam = cameraPos_;
     const Light light = light_;
-    const bool was2D = in2D_;
+    const bool was2D = in2D_, drawn2D = drawn2D_, flushed3D = flushed3D_;
+    const Color clear = clear_;
     auto meshes = std::move(meshes_);
     auto outlines = std::move(outlines_);
     auto opacity = opacity_;
@@ -975,6 +1151,9 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     cameraPos_ = cam;
     light_ = light;
     in2D_ = was2D;
+    drawn2D_ = drawn2D;
+    flushed3D_ = flushed3D;
+    clear_ = clear;
     meshes_ = std::move(meshes);
     outlines_ = std::move(outlines);
     opacity_ = opacity;

@@ -119,6 +119,9 @@ public:
         int instances = 0;
         long triangles = 0;
         int shadowMaps = 0;  // shadow maps drawn; a still scene reuses the last one
+        // The window's 3D layer was put back from the copy of an earlier frame drawn from the
+        // same meshes, camera and light; nothing of it went to the driver.
+        bool layerKept = false;
     };
     const Stats& LastFrameStats() const { return lastStats_; }
 
@@ -170,15 +173,29 @@ private:
     std::vector<Batch> casterBatches_, opaqueBatches_, clearBatches_;
     unsigned instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
-    // The shadow map is drawn again only when a caster, the light or the map's owner changed.
+    // The shadow map is drawn again only when a caster, the light or the map's size changed.
     std::vector<float> shadowKey_;
     Matrix4 shadowViewProj_;
+    // A window frame's 3D layer (the clear, meshes, outlines, edge smoothing) is copied once two
+    // frames in a row drew it from the same inputs, and put back while they stay the same; the
+    // 2D layer is drawn over it every frame. Only a frame's first 3D flush with no 2D before it
+    // is kept: the copy holds colour, not depth.
+    void LayerKey(std::vector<float>& key, const ScreenRect& area) const;
+    void CopyLayer();
+    bool PutLayerBack();
+    std::vector<float> layerKey_, lastLayerKey_, keptLayerKey_;
+    std::vector<char> visible_;  // of meshes_, in the view
+    unsigned layerTex_ = 0;
+    int layerWidth_ = 0, layerHeight_ = 0;
+    bool layerValid_ = false;
+    bool drawn2D_ = false, flushed3D_ = false;  // in this frame, before the current flush
+    Color clear_;
     Stats stats_, lastStats_;
     bool windowMultisampled_ = false;
     unsigned smoothTex_ = 0;
     int smoothWidth_ = 0, smoothHeight_ = 0;
 
-    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_, smooth_;
+    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_, smooth_, copy_;
     unsigned quadVao_ = 0, quadVbo_ = 0, textVao_ = 0, textVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;

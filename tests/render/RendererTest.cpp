@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 
 #include "RenderTestSupport.h"
@@ -309,6 +310,95 @@ TEST(Renderer, ShadowMapIsReusedUntilACasterOrTheLightMoves) {
     EXPECT_GT(CountUnlike(moved, black), 160 * 160 / 2);
     draw(1, Vector3{-0.3f, -1, 0.2f});
     EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 1);
+    // Drawn anew for the first place, the map gives the pixels the kept one gave.
+    EXPECT_EQ(draw(-1, down).rgba, first.rgba);
+    EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 1);
+}
+
+// A window frame drawn from the same meshes, camera and light as the one before puts that 3D
+// layer back instead of drawing it, pixel for pixel; the 2D over it is drawn fresh each frame,
+// and anything that shows in 3D draws the layer anew.
+TEST(Renderer, StillWindowFramesKeepTheir3DLayerAndDraw2DOverIt) {
+    REQUIRE_GPU();
+    const int w = rendertest::Shared().window->DrawableWidth(), h = rendertest::Shared().window->DrawableHeight();
+    auto cube = GpuMesh::Upload(MeshGen::Box({1, 1, 1}, Color{0.9f, 0.5f, 0.3f}));
+    auto ball = GpuMesh::Upload(MeshGen::Sphere(0.4f, Color{0.3f, 0.8f, 0.4f}));
+    auto floor = GpuMesh::Upload(MeshGen::Box({6, 0.2f, 6}, Color{0.9f, 0.9f, 0.9f}));
+    struct Frame {
+        float cubeX = -0.4f;
+        Color tint = Color::white();
+        Vector3 eye{0, 2.5f, -6};
+        Vector3 light = Light{}.direction;
+        Color clear{0, 0, 1, 1};
+        float outline = 3;
+        float ballX = 1.2f;   // far outside the view it shows nothing
+        bool backdrop = false;  // 2D drawn before the 3D
+        float rectX = 10;
+    };
+    bool kept = false;
+    auto draw = [&](const Frame& f) {
+        gpu.BeginFrame(w, h, f.clear);
+        if (f.backdrop) gpu.DrawRect({0, 0, float(w), float(h) / 3}, Color{0, 1, 0, 1});
+        gpu.SetCamera(Matrix4::View(f.eye, Matrix4::LookRotation(-f.eye)), Matrix4::Perspective(40, float(w) / float(h), 0.3f, 50), f.eye);
+        Light l;
+        l.direction = f.light;
+        gpu.SetLight(l);
+        gpu.DrawMesh(*floor, Matrix4::TRS({0, -0.1f, 0}, {}, Vector3::one()), Color::white(), false);
+        const Matrix4 model = Matrix4::TRS({f.cubeX, 0.6f, 0}, Quaternion::Euler(0, 30, 0), Vector3::one());
+        gpu.DrawMesh(*cube, model, f.tint);
+        gpu.DrawMesh(*ball, Matrix4::TRS({f.ballX, 0.4f, -0.5f}, {}, Vector3::one()), Color::white(), false);
+        gpu.DrawOutline(*cube, model, Color{1, 1, 0, 1}, f.outline);
+        gpu.Flush3D();
+        gpu.DrawRect({f.rectX, 10, 60, 30}, Color{1, 0, 0, 1});
+        gpu.EndFrame();
+        kept = gpu.LastFrameStats().layerKept;
+        return gpu.ReadPixels();
+    };
+    const Frame still;
+    Frame moved2D = still;
+    moved2D.rectX = 150;
+    const ImageData fresh2 = draw(moved2D);
+    EXPECT_FALSE(kept);
+    const ImageData fresh = draw(still);
+    EXPECT_FALSE(kept);
+    EXPECT_NE(fresh.rgba, fresh2.rgba);
+    EXPECT_EQ(draw(moved2D).rgba, fresh2.rgba);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(draw(still).rgba, fresh.rgba);
+    EXPECT_TRUE(kept);
+
+    struct Change {
+        const char* what;
+        std::function<void(Frame&)> apply;
+    };
+    const Change changes[] = {
+        {"a mesh moves", [](Frame& f) { f.cubeX = 0.4f; }},
+        {"a tint", [](Frame& f) { f.tint = Color{0.5f, 0.5f, 1, 1}; }},
+        {"the camera", [](Frame& f) { f.eye = {0.5f, 2.6f, -6}; }},
+        {"the light", [](Frame& f) { f.light = {-0.4f, -1, 0.3f}; }},
+        {"the clear colour", [](Frame& f) { f.clear = {0.2f, 0, 1, 1}; }},
+        {"an outline's width", [](Frame& f) { f.outline = 6; }},
+        {"a mesh comes into view", [](Frame& f) { f.ballX = 0.2f; }},
+        {"2D under the 3D", [](Frame& f) { f.backdrop = true; }},
+    };
+    for (const Change& c : changes) {
+        Frame f = still;
+        c.apply(f);
+        EXPECT_NE(draw(f).rgba, fresh.rgba) << c.what;
+        EXPECT_FALSE(kept) << c.what;
+        // The kept layer is still the still frame's.
+        EXPECT_EQ(draw(still).rgba, fresh.rgba) << c.what;
+        EXPECT_TRUE(kept) << c.what;
+    }
+
+    // A mesh moving out of sight changes nothing drawn.
+    Frame away = still;
+    away.ballX = 40;
+    const ImageData gone = draw(away);
+    draw(away);
+    away.ballX = 60;
+    EXPECT_EQ(draw(away).rgba, gone.rgba);
+    EXPECT_TRUE(kept);
 }
 
 // Window frames smooth the stairs along 3D edges; pictures and other targets are left as drawn.
