@@ -119,6 +119,20 @@ void MeshGen::SmoothNormals(MeshData& m, float creaseDegrees) {
     }
 }
 
+MeshData MeshGen::Without(MeshData m, Vector3 dir) {
+    const Vector3 d = dir.Normalized();
+    std::vector<uint32_t> kept;
+    kept.reserve(m.indices.size());
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        const Vector3 a = m.vertices[m.indices[i]].position, b = m.vertices[m.indices[i + 1]].position,
+                      c = m.vertices[m.indices[i + 2]].position;
+        if (Vector3::Dot(Vector3::Cross(b - a, c - a).Normalized(), d) > 0.99f) continue;
+        kept.insert(kept.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
+    }
+    m.indices = std::move(kept);
+    return m;
+}
+
 void MeshGen::Paint(MeshData& m, const std::function<Color(const MeshVertex&)>& paint) {
     for (auto& v : m.vertices) v.color = paint(v);
 }
@@ -393,12 +407,90 @@ MeshData MeshGen::Box(Vector3 size, Color c) {
     return m;
 }
 
+namespace {
+
+// Hull: the corner spheres' extreme points are enough for a rounded box.
+MeshData WithRoundedHull(MeshData m, Vector3 inner, float radius) {
+    for (int k = 0; k < 8; ++k) {
+        const Vector3 corner{(k & 1) ? inner.x : -inner.x, (k & 2) ? inner.y : -inner.y, (k & 4) ? inner.z : -inner.z};
+        const Vector3 s{(k & 1) ? 1.f : -1.f, (k & 2) ? 1.f : -1.f, (k & 4) ? 1.f : -1.f};
+        m.hull.push_back(corner + Vector3{s.x * radius, 0, 0});
+        m.hull.push_back(corner + Vector3{0, s.y * radius, 0});
+        m.hull.push_back(corner + Vector3{0, 0, s.z * radius});
+        m.hull.push_back(corner + s * (radius * 0.57735f));
+    }
+    return m;
+}
+
+// A rounded box of the fewest triangles: each face one quad, each edge one bevel strip and each
+// corner one triangle, all made of the faces' own corners, so the normals turn from face to face
+// across the bevel and light it much as the rounding would.
+MeshData BevelledBox(Vector3 h, Vector3 inner, Color c) {
+    MeshData m;
+    for (int axis = 0; axis < 3; ++axis)
+        for (int sign = -1; sign <= 1; sign += 2) {
+            const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
+            Vector3 n{};
+            (&n.x)[axis] = static_cast<float>(sign);
+            for (int k = 0; k < 4; ++k) {
+                const float su = (k == 1 || k == 2) ? 1.f : -1.f, sv = (k >= 2) ? 1.f : -1.f;
+                Vector3 p{};
+                (&p.x)[axis] = static_cast<float>(sign) * (&h.x)[axis];
+                (&p.x)[ua] = su * (&inner.x)[ua];
+                (&p.x)[va] = sv * (&inner.x)[va];
+                m.vertices.push_back({p, n, c, {(su + 1) / 2, (sv + 1) / 2}});
+            }
+        }
+    // The corner of face (axis, sign) on the side given by s (a sign per axis).
+    auto at = [](int axis, int sign, const int s[3]) {
+        const int su = s[(axis + 1) % 3], sv = s[(axis + 2) % 3];
+        const int k = sv < 0 ? (su < 0 ? 0 : 1) : (su > 0 ? 2 : 3);
+        return static_cast<uint32_t>((axis * 2 + (sign > 0 ? 1 : 0)) * 4 + k);
+    };
+    auto tri = [&](uint32_t a, uint32_t b, uint32_t d) { m.indices.insert(m.indices.end(), {a, b, d}); };
+    for (uint32_t f = 0; f < 6; ++f) {
+        tri(f * 4, f * 4 + 1, f * 4 + 2);
+        tri(f * 4, f * 4 + 2, f * 4 + 3);
+    }
+    for (int x = -1; x <= 1; x += 2)
+        for (int y = -1; y <= 1; y += 2)
+            for (int z = -1; z <= 1; z += 2) {
+                const int s[3] = {x, y, z};
+                tri(at(0, x, s), at(1, y, s), at(2, z, s));
+                // The bevels of the edges running from this corner towards +x, +y or +z.
+                for (int e = 0; e < 3; ++e) {
+                    if (s[e] > 0) continue;
+                    const int a1 = (e + 1) % 3, a2 = (e + 2) % 3;
+                    const int o[3] = {e == 0 ? 1 : x, e == 1 ? 1 : y, e == 2 ? 1 : z};
+                    tri(at(a1, s[a1], s), at(a2, s[a2], s), at(a2, s[a2], o));
+                    tri(at(a1, s[a1], s), at(a2, s[a2], o), at(a1, s[a1], o));
+                }
+            }
+    // The solid is convex about the origin: each triangle faces away from it. Where the rounding
+    // takes a whole side, that side's faces have no area and go.
+    std::vector<uint32_t> kept;
+    for (size_t i = 0; i < m.indices.size(); i += 3) {
+        uint32_t t[3] = {m.indices[i], m.indices[i + 1], m.indices[i + 2]};
+        const Vector3 a = m.vertices[t[0]].position, b = m.vertices[t[1]].position, d = m.vertices[t[2]].position;
+        const Vector3 n = Vector3::Cross(b - a, d - a);
+        if (n.SqrMagnitude() <= 1e-12f) continue;
+        if (Vector3::Dot(n, a + b + d) < 0) std::swap(t[1], t[2]);
+        kept.insert(kept.end(), t, t + 3);
+    }
+    m.indices = std::move(kept);
+    return m;
+}
+
+}  // namespace
+
 MeshData MeshGen::RoundedBox(Vector3 size, float radius, Color c, int steps) {
     const Vector3 h = size * 0.5f;
     radius = std::clamp(radius, 0.0f, std::min({h.x, h.y, h.z}));
     if (radius <= 1e-5f) return Box(size, c);
-    steps = std::max(1, steps);
     const Vector3 inner = h - Vector3::one() * radius;
+    if (steps <= 0) return WithRoundedHull(BevelledBox(h, inner, c), inner, radius);
+    steps = std::max(1, steps);
+    MeshData m;
     // Grid lines on each axis: the rounded band, then the flat middle, then the band again.
     auto lines = [&](float half, float in) {
         std::vector<float> v;
@@ -409,7 +501,6 @@ MeshData MeshGen::RoundedBox(Vector3 size, float radius, Color c, int steps) {
         return v;
     };
     const std::vector<float> L[3] = {lines(h.x, inner.x), lines(h.y, inner.y), lines(h.z, inner.z)};
-    MeshData m;
     for (int axis = 0; axis < 3; ++axis) {
         for (int sign = -1; sign <= 1; sign += 2) {
             const int ua = (axis + 1) % 3, va = (axis + 2) % 3;
@@ -443,16 +534,7 @@ MeshData MeshGen::RoundedBox(Vector3 size, float radius, Color c, int steps) {
         }
     }
     OrientOutwards(m);
-    // Hull: the corner spheres' extreme points are enough for a rounded box.
-    for (int k = 0; k < 8; ++k) {
-        const Vector3 corner{(k & 1) ? inner.x : -inner.x, (k & 2) ? inner.y : -inner.y, (k & 4) ? inner.z : -inner.z};
-        const Vector3 s{(k & 1) ? 1.f : -1.f, (k & 2) ? 1.f : -1.f, (k & 4) ? 1.f : -1.f};
-        m.hull.push_back(corner + Vector3{s.x * radius, 0, 0});
-        m.hull.push_back(corner + Vector3{0, s.y * radius, 0});
-        m.hull.push_back(corner + Vector3{0, 0, s.z * radius});
-        m.hull.push_back(corner + s * (radius * 0.57735f));
-    }
-    return m;
+    return WithRoundedHull(std::move(m), inner, radius);
 }
 
 MeshData MeshGen::Cylinder(float radius, float height, Color c, int segments) {

@@ -30,6 +30,8 @@ public:
 
     static MeshData Sphere(float radius, Color c, int segments = 24, int rings = 14);
     static MeshData Box(Vector3 size, Color c);
+    // steps: segments of each face's half of the rounding. 0 gives the fewest triangles: one flat
+    // bevel per edge whose normals carry the rounding, for boxes drawn small.
     static MeshData RoundedBox(Vector3 size, float radius, Color c, int steps = 4);
     static MeshData Cylinder(float radius, float height, Color c, int segments = 24);
     static MeshData Cone(float radius, float height, Color c, int segments = 24);
@@ -60,6 +62,9 @@ public:
     // Normals anew from the triangles: faces meeting at a shared position are averaged unless they
     // meet at more than the crease angle, so seams between parts of one solid disappear.
     static void SmoothNormals(MeshData& m, float creaseDegrees = 60);
+    // The mesh without its triangles that face along `dir`: sides of a part that lie against or
+    // inside another, where no one sees them.
+    static MeshData Without(MeshData m, Vector3 dir);
     // Recolours vertex by vertex: stripes, spots, halves.
     static void Paint(MeshData& m, const std::function<Color(const MeshVertex&)>& paint);
     // Moves every vertex and hull point, then smooths the normals anew: bends, bumps, dents.

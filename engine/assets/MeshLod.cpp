@@ -1,7 +1,10 @@
 #include "engine/assets/MeshLod.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/core/SharedLibrary.h"
@@ -31,6 +34,10 @@ SimplifyFn Simplifier() {
 
 // Fewer triangles than this are not worth a second mesh.
 constexpr size_t MIN_TRIANGLES = 48;
+// meshopt_SimplifyLockBorder: vertices on an open edge of the triangles given stay put.
+constexpr unsigned LOCK_BORDER = 1;
+// Surface bent round a radius under this share of the mesh's size keeps its triangles.
+constexpr float TIGHT_BEND = 0.2f;
 
 }  // namespace
 
@@ -39,18 +46,49 @@ MeshData CoarseMesh(const MeshData& mesh, float keep, float error) {
     if (mesh.TriangleCount() < MIN_TRIANGLES || mesh.vertices.empty()) return {};
     SimplifyFn simplify = Simplifier();
     if (!simplify) return {};
-    const size_t target = static_cast<size_t>(static_cast<float>(mesh.TriangleCount()) * keep) * 3;
-    std::vector<uint32_t> indices(mesh.indices.size());
-    const size_t n = simplify(indices.data(), mesh.indices.data(), mesh.indices.size(), &mesh.vertices[0].position.x,
-                              mesh.vertices.size(), sizeof(MeshVertex), target, error, 0, nullptr);
-    // Most of the triangles still there: the full mesh does as well.
-    if (n == 0 || n * 4 > mesh.indices.size() * 3) return {};
-    indices.resize(n);
+    // Vertex colours carry patterns (a marble's swirl, a can's bands) that the simplifier, seeing
+    // positions only, would smear. Triangles of one colour are simplified colour by colour with
+    // their borders held, and triangles where the colour changes stay as they are: every colour
+    // edge of the full mesh is kept where it was.
+    // Tight bends (a bevel, a rolled rim) are held the same way: their light and shade is the look,
+    // and the simplifier sees only how little the surface moves.
+    Vector3 lo, hi;
+    mesh.BoundsOf(lo, hi);
+    const Vector3 span = hi - lo;
+    const float tight = TIGHT_BEND * std::max({span.x, span.y, span.z});
+    auto bent = [&](const MeshVertex& a, const MeshVertex& b) {
+        const float turn = std::acos(std::clamp(Vector3::Dot(a.normal, b.normal), -1.0f, 1.0f));
+        return turn > 1e-3f && (b.position - a.position).Magnitude() < tight * turn;
+    };
+    std::vector<std::pair<Color, std::vector<uint32_t>>> groups;
+    std::vector<uint32_t> indices;
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const uint32_t* tri = &mesh.indices[t];
+        const MeshVertex &a = mesh.vertices[tri[0]], &b = mesh.vertices[tri[1]], &c2 = mesh.vertices[tri[2]];
+        const Color c = a.color;
+        if (b.color != c || c2.color != c || bent(a, b) || bent(b, c2) || bent(c2, a)) {
+            indices.insert(indices.end(), tri, tri + 3);
+            continue;
+        }
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& e) { return e.first == c; });
+        if (g == groups.end()) g = groups.insert(groups.end(), {c, {}});
+        g->second.insert(g->second.end(), tri, tri + 3);
+    }
+    std::vector<uint32_t> simplified;
+    for (const auto& [colour, group] : groups) {
+        simplified.resize(group.size());
+        const size_t target = static_cast<size_t>(static_cast<float>(group.size() / 3) * keep) * 3;
+        const size_t n = simplify(simplified.data(), group.data(), group.size(), &mesh.vertices[0].position.x,
+                                  mesh.vertices.size(), sizeof(MeshVertex), target, error, LOCK_BORDER, nullptr);
+        indices.insert(indices.end(), simplified.begin(), simplified.begin() + static_cast<std::ptrdiff_t>(n));
+    }
+    // Nearly all of the triangles still there: the full mesh does as well.
+    if (indices.size() * 8 > mesh.indices.size() * 7) return {};
 
     MeshData out;
     out.hull = mesh.hull;
     std::vector<uint32_t> remap(mesh.vertices.size(), UINT32_MAX);
-    out.indices.reserve(n);
+    out.indices.reserve(indices.size());
     for (uint32_t i : indices) {
         if (remap[i] == UINT32_MAX) {
             remap[i] = static_cast<uint32_t>(out.vertices.size());

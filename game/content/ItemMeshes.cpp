@@ -266,7 +266,7 @@ MeshData ItemMeshes::LetterTile(char32_t letter, Color tile, Color glyph, const 
     // The tile stands in the xy plane and carries its letter on both large faces, so it reads
     // whichever face it comes to rest on; the tile bar turns the +z face up towards the camera.
     const float depth = 0.26f;
-    MeshData m = MeshGen::RoundedBox({0.9f, 0.9f, depth}, 0.08f, tile, 3);
+    MeshData m = MeshGen::RoundedBox({0.9f, 0.9f, depth}, 0.08f, tile, 1);
     if (!font) {
         static bool told = false;
         if (!std::exchange(told, true)) engine::Log::Warning("[MeshGen] no font: letter tiles come without letters");
@@ -294,7 +294,8 @@ MeshData ItemMeshes::LetterTile(char32_t letter, Color tile, Color glyph, const 
     // (and so its box collider) the size they have always been, now centred.
     const float glyphDepth = 0.06f, proud = 0.03f;
     const float z = depth / 2 + proud - glyphDepth / 2;
-    MeshData g = MeshGen::Extrude(outlines, glyphDepth, LegibleInk(glyph, tile));
+    // Its inner face is sunk in the tile on either side.
+    const MeshData g = MeshGen::Without(MeshGen::Extrude(outlines, glyphDepth, LegibleInk(glyph, tile)), {0, 0, 1});
     // The glyph as extruded reads from its -z side: as it is on the back face, turned half round
     // on the front. Either face then reads upright, never mirrored, once the tile is turned over.
     m.Append(g, {0, 0, z}, Quaternion::AngleAxis(180, Vector3::up()));

@@ -162,7 +162,7 @@ MeshData TennisBall(Color felt, Color seam) {
 
 MeshData Die(Color body, Color pip) {
     const float h = 0.38f;
-    MeshData m = MeshGen::RoundedBox({2 * h, 2 * h, 2 * h}, 0.11f, body, 2);
+    MeshData m = MeshGen::RoundedBox({2 * h, 2 * h, 2 * h}, 0.11f, body, 1);
     const MeshData dot = Dot(0.068f, pip, 8);
     struct Face {
         Vector3 n, u, v;
@@ -185,7 +185,7 @@ MeshData Die(Color body, Color pip) {
 }
 
 MeshData Gift(Color paper, Color ribbon) {
-    MeshData m = MeshGen::RoundedBox({0.72f, 0.56f, 0.72f}, 0.03f, paper, 1);
+    MeshData m = MeshGen::RoundedBox({0.72f, 0.56f, 0.72f}, 0.03f, paper, 0);
     m.Transform({0, -0.12f, 0});
     m.Append(MeshGen::Box({0.74f, 0.58f, 0.13f}, ribbon), {0, -0.12f, 0});
     m.Append(MeshGen::Box({0.13f, 0.58f, 0.74f}, ribbon), {0, -0.12f, 0});
@@ -210,7 +210,10 @@ MeshData Crate(Color wood, Color frame) {
                 (&size.x)[axis] = 2 * h;
                 (&at.x)[(axis + 1) % 3] = a * (h - t / 2);
                 (&at.x)[(axis + 2) % 3] = b * (h - t / 2);
-                m.Append(MeshGen::Box(size, frame), at);
+                // The ends lie in the faces of the beams across them.
+                Vector3 end{};
+                (&end.x)[axis] = 1;
+                m.Append(MeshGen::Without(MeshGen::Without(MeshGen::Box(size, frame), end), -end), at);
             }
     const float len = (2 * h - 2 * t) * std::sqrt(2.0f) - 0.02f;
     for (int axis = 0; axis < 3; ++axis)
@@ -224,15 +227,17 @@ MeshData Crate(Color wood, Color frame) {
             const Vector3 diag = (u + v).Normalized();
             const Quaternion q = MeshGen::FromTo(Vector3::right(), diag);
             const Quaternion flat = MeshGen::FromTo(q * Vector3::forward(), n);
-            m.Append(MeshGen::Box({len, 0.09f, 0.04f}, Darker(frame, 1.15f)), n * (0.37f + 0.01f), flat * q);
+            // Its back lies inside the crate.
+            m.Append(MeshGen::Without(MeshGen::Box({len, 0.09f, 0.04f}, Darker(frame, 1.15f)), {0, 0, -1}), n * (0.37f + 0.01f),
+                     flat * q);
         }
     return m;
 }
 
 MeshData Sponge(Color foam, Color scourer) {
-    MeshData m = MeshGen::RoundedBox({0.8f, 0.58f, 0.8f}, 0.07f, foam, 1);
+    MeshData m = MeshGen::RoundedBox({0.8f, 0.58f, 0.8f}, 0.07f, foam, 0);
     m.Transform({0, -0.11f, 0});
-    m.Append(MeshGen::RoundedBox({0.8f, 0.2f, 0.8f}, 0.05f, scourer, 1), {0, 0.3f, 0});
+    m.Append(MeshGen::RoundedBox({0.8f, 0.2f, 0.8f}, 0.05f, scourer, 0), {0, 0.3f, 0});
     // Pores on the front and the sides.
     const Color pore = Darker(foam, 0.72f);
     const Vector2 front[] = {{-0.25f, -0.02f}, {0.05f, -0.2f}, {0.22f, 0.0f}, {-0.05f, 0.04f}, {-0.2f, -0.22f}, {0.28f, -0.22f}};
@@ -247,19 +252,21 @@ MeshData Sponge(Color foam, Color scourer) {
 
 MeshData Phone(Color body, Color keys) {
     // A desk telephone: the base with its keypad, the handset lying across the top.
-    MeshData m = MeshGen::RoundedBox({0.74f, 0.34f, 0.62f}, 0.08f, body, 1);
+    MeshData m = MeshGen::RoundedBox({0.74f, 0.34f, 0.62f}, 0.08f, body, 0);
     m.Transform({0, -0.22f, 0});
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 3; ++c)
-            m.Append(MeshGen::Box({0.09f, 0.05f, 0.06f}, keys), {(c - 1) * 0.14f, -0.25f + (1 - r) * 0.0f - r * 0.055f, 0.3f}, {},
-                     {1, 1, 1});
+            m.Append(MeshGen::Without(MeshGen::Box({0.09f, 0.05f, 0.06f}, keys), {0, 0, -1}),
+                     {(c - 1) * 0.14f, -0.25f + (1 - r) * 0.0f - r * 0.055f, 0.3f}, {}, {1, 1, 1});
     const Color hand = Darker(body, 1.25f);
     m.Append(MeshGen::Sweep({{{-0.3f, 0.12f, 0}, 0.07f, hand}, {{-0.12f, 0.2f, 0}, 0.065f, hand}, {{0.12f, 0.2f, 0}, 0.065f, hand},
                              {{0.3f, 0.12f, 0}, 0.07f, hand}},
                             8));
     for (int s = -1; s <= 1; s += 2) {
         m.Append(MeshGen::Sphere(0.5f, hand, 6, 4), {s * 0.3f, 0.04f, 0}, {}, {0.2f, 0.16f, 0.26f});
-        m.Append(MeshGen::Cylinder(0.05f, 0.1f, Darker(body, 0.8f), 6), {s * 0.3f, -0.03f, 0});
+        // The cradle's post: its ends are inside the base and the earpiece.
+        m.Append(MeshGen::Without(MeshGen::Without(MeshGen::Cylinder(0.05f, 0.1f, Darker(body, 0.8f), 6), Vector3::up()), -Vector3::up()),
+                 {s * 0.3f, -0.03f, 0});
     }
     // The coiled cord hanging off the side.
     std::vector<Vector3> coil;
@@ -309,7 +316,7 @@ MeshData SodaCan(Color paint, Color metal) {
                                  {0.22f, 0.37f, metal, true},
                                  {0, 0.37f, metal}},
                                 20);
-    m.Append(MeshGen::RoundedBox({0.1f, 0.02f, 0.16f}, 0.008f, Darker(metal, 0.85f), 1), {0, 0.385f, 0.05f});
+    m.Append(MeshGen::RoundedBox({0.1f, 0.02f, 0.16f}, 0.008f, Darker(metal, 0.85f), 0), {0, 0.385f, 0.05f});
     return m;
 }
 

@@ -317,13 +317,13 @@ GameLevelRefs BuildScene(const GameLevelSceneOptions& options) {
         tray->transform()->localScale = {barFit, 1, 1};
         auto* rend = tray->AddComponent<engine::MeshRenderer>();
         rend->mesh = std::make_shared<const engine::MeshData>(engine::MeshGen::RoundedBox(
-            {GameLevelScene::TrayWidth(), 0.2f, GameLevelScene::TRAY_DEPTH}, 0.1f, Color::white()));
+            {GameLevelScene::TrayWidth(), 0.2f, GameLevelScene::TRAY_DEPTH}, 0.1f, Color::white(), 2));
         rend->meshKey = "level:BarTray";
         rend->tint = BAR_COLOUR;
         rend->castShadows = false;
         barLooks.emplace_back(rend);
         static const auto well = std::make_shared<const engine::MeshData>(engine::MeshGen::RoundedBox(
-            {GameLevelScene::SLOT_SIZE, 0.06f, GameLevelScene::SLOT_SIZE * 1.08f}, 0.12f, Color::white()));
+            {GameLevelScene::SLOT_SIZE, 0.06f, GameLevelScene::SLOT_SIZE * 1.08f}, 0.12f, Color::white(), 1));
         for (int i = 0; i < GameManager::BAR_SLOTS; ++i) {
             GameObject* back = GameObject::Create("SlotBack" + std::to_string(i), tray->transform());
             back->transform()->localPosition = {(float(i) - 3) * GameLevelScene::SLOT_SPACING, 0.12f, 0};

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/assets/MeshLibrary.h"
@@ -16,6 +17,8 @@ TEST(MeshGen, EverySolidIsClosedOutwardWithUnitNormalsAndAHull) {
         {"sphere", MeshGen::Sphere(0.5f, c)},
         {"box", MeshGen::Box({0.8f, 0.8f, 0.8f}, c)},
         {"roundedbox", MeshGen::RoundedBox({0.8f, 0.8f, 0.8f}, 0.15f, c)},
+        {"bevelled box", MeshGen::RoundedBox({0.8f, 0.6f, 0.7f}, 0.08f, c, 0)},
+        {"bevelled pad, rounded all round its side", MeshGen::RoundedBox({0.9f, 0.06f, 0.9f}, 0.12f, c, 0)},
         {"cylinder", MeshGen::Cylinder(0.35f, 0.8f, c)},
         {"cone", MeshGen::Cone(0.42f, 0.9f, c)},
         {"torus", MeshGen::Torus(0.32f, 0.14f, c)},
@@ -28,6 +31,23 @@ TEST(MeshGen, EverySolidIsClosedOutwardWithUnitNormalsAndAHull) {
     for (const auto& [name, m] : solids) {
         SCOPED_TRACE(name);
         meshcheck::ExpectUnitSolid(m);
+    }
+}
+
+TEST(MeshGen, BevelledBoxKeepsTheRoundedBoxsSpanAndHullInFewTriangles) {
+    const Color c{0.3f, 0.6f, 0.3f};
+    for (const Vector3 size : {Vector3{0.8f, 0.6f, 0.7f}, Vector3{0.9f, 0.06f, 0.9f}}) {
+        const MeshData round = MeshGen::RoundedBox(size, 0.08f, c, 4);
+        const MeshData bevelled = MeshGen::RoundedBox(size, 0.08f, c, 0);
+        Vector3 lo, hi, rlo, rhi;
+        bevelled.BoundsOf(lo, hi);
+        round.BoundsOf(rlo, rhi);
+        EXPECT_LT((lo - rlo).Magnitude() + (hi - rhi).Magnitude(), 1e-5f);
+        EXPECT_EQ(bevelled.hull, round.hull);
+        EXPECT_LE(bevelled.TriangleCount(), 44u);
+        // The rounding is in the light alone: every corner carries its face's normal.
+        for (const auto& v : bevelled.vertices)
+            EXPECT_NEAR(std::max({std::fabs(v.normal.x), std::fabs(v.normal.y), std::fabs(v.normal.z)}), 1.0f, 1e-6f);
     }
 }
 

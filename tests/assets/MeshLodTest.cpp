@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
+#include <tuple>
 
 #include "engine/assets/MeshGen.h"
 
@@ -43,6 +46,35 @@ TEST(MeshLod, RoundSolidsComeCoarseInsideTheirOutlineWithTheirOwnVertices) {
     }
 }
 
+TEST(MeshLod, ColourPatternsKeepEveryTriangleWhereTheColourChanges) {
+    const Color blue{0.1f, 0.5f, 0.9f}, white{0.9f, 0.95f, 1.0f};
+    MeshData full = MeshGen::Sphere(0.5f, blue, 32, 18);
+    MeshGen::Paint(full, [&](const MeshVertex& v) { return std::sin(3 * std::atan2(v.position.z, v.position.x)) > 0.6f ? white : blue; });
+    const MeshData coarse = CoarseMesh(full);
+    ASSERT_FALSE(coarse.Empty());
+    EXPECT_LT(coarse.TriangleCount(), full.TriangleCount());
+    using Corner = std::tuple<float, float, float, float>;
+    auto corners = [](const MeshData& m, size_t t) {
+        std::array<Corner, 3> c;
+        for (int k = 0; k < 3; ++k) {
+            const MeshVertex& v = m.vertices[m.indices[t + k]];
+            c[k] = {v.position.x, v.position.y, v.position.z, v.color.r};
+        }
+        std::rotate(c.begin(), std::min_element(c.begin(), c.end()), c.end());
+        return c;
+    };
+    std::set<std::array<Corner, 3>> kept;
+    for (size_t t = 0; t < coarse.indices.size(); t += 3) kept.insert(corners(coarse, t));
+    size_t mixed = 0;
+    for (size_t t = 0; t < full.indices.size(); t += 3) {
+        const Color a = full.vertices[full.indices[t]].color;
+        if (full.vertices[full.indices[t + 1]].color == a && full.vertices[full.indices[t + 2]].color == a) continue;
+        ++mixed;
+        EXPECT_TRUE(kept.count(corners(full, t))) << "triangle " << t / 3;
+    }
+    EXPECT_GT(mixed, 0u);
+}
+
 TEST(MeshLod, MeshesWithLittleToGainStayFull) {
     const Color c{0.5f, 0.5f, 0.8f};
     EXPECT_TRUE(CoarseMesh(MeshGen::Box({1, 1, 1}, c)).Empty());
@@ -51,4 +83,6 @@ TEST(MeshLod, MeshesWithLittleToGainStayFull) {
     MeshData flat = MeshGen::Sphere(0.5f, c, 16, 8);
     flat.Flatten();
     EXPECT_TRUE(CoarseMesh(flat).Empty());
+    // A rounded box is its bevels: their light is the look, so they stay.
+    EXPECT_TRUE(CoarseMesh(MeshGen::RoundedBox({0.8f, 0.8f, 0.8f}, 0.15f, c, 4)).Empty());
 }
