@@ -41,17 +41,17 @@ constexpr float TIGHT_BEND = 0.2f;
 
 }  // namespace
 
-MeshData CoarseMesh(const MeshData& mesh, float keep, float error) {
+MeshData CoarseMesh(const MeshData& mesh, float keep, float error, bool keepPatterns) {
     static_assert(sizeof(Vector3) == 3 * sizeof(float), "positions are read as packed floats");
     if (mesh.TriangleCount() < MIN_TRIANGLES || mesh.vertices.empty()) return {};
     SimplifyFn simplify = Simplifier();
     if (!simplify) return {};
     // Vertex colours carry patterns (a marble's swirl, a can's bands) that the simplifier, seeing
-    // positions only, would smear. Triangles of one colour are simplified colour by colour with
-    // their borders held, and triangles where the colour changes stay as they are: every colour
-    // edge of the full mesh is kept where it was.
-    // Tight bends (a bevel, a rolled rim) are held the same way: their light and shade is the look,
-    // and the simplifier sees only how little the surface moves.
+    // positions only, would smear. Kept, triangles of one colour are simplified colour by colour
+    // with their borders held, and triangles where the colour changes stay as they are: every
+    // colour edge of the full mesh is kept where it was. Tight bends (a bevel, a rolled rim) are
+    // held the same way: their light and shade is the look, and the simplifier sees only how
+    // little the surface moves.
     Vector3 lo, hi;
     mesh.BoundsOf(lo, hi);
     const Vector3 span = hi - lo;
@@ -66,12 +66,13 @@ MeshData CoarseMesh(const MeshData& mesh, float keep, float error) {
         const uint32_t* tri = &mesh.indices[t];
         const MeshVertex &a = mesh.vertices[tri[0]], &b = mesh.vertices[tri[1]], &c2 = mesh.vertices[tri[2]];
         const Color c = a.color;
-        if (b.color != c || c2.color != c || bent(a, b) || bent(b, c2) || bent(c2, a)) {
+        if (keepPatterns && (b.color != c || c2.color != c || bent(a, b) || bent(b, c2) || bent(c2, a))) {
             indices.insert(indices.end(), tri, tri + 3);
             continue;
         }
-        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& e) { return e.first == c; });
-        if (g == groups.end()) g = groups.insert(groups.end(), {c, {}});
+        const Color key = keepPatterns ? c : Color::white();
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& e) { return e.first == key; });
+        if (g == groups.end()) g = groups.insert(groups.end(), {key, {}});
         g->second.insert(g->second.end(), tri, tri + 3);
     }
     std::vector<uint32_t> simplified;
@@ -79,7 +80,8 @@ MeshData CoarseMesh(const MeshData& mesh, float keep, float error) {
         simplified.resize(group.size());
         const size_t target = static_cast<size_t>(static_cast<float>(group.size() / 3) * keep) * 3;
         const size_t n = simplify(simplified.data(), group.data(), group.size(), &mesh.vertices[0].position.x,
-                                  mesh.vertices.size(), sizeof(MeshVertex), target, error, LOCK_BORDER, nullptr);
+                                  mesh.vertices.size(), sizeof(MeshVertex), target, error,
+                                  keepPatterns ? LOCK_BORDER : 0u, nullptr);
         indices.insert(indices.end(), simplified.begin(), simplified.begin() + static_cast<std::ptrdiff_t>(n));
     }
     // Nearly all of the triangles still there: the full mesh does as well.

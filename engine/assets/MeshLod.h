@@ -6,10 +6,11 @@
 namespace engine {
 
 // A copy of `mesh` with about `keep` of its triangles, edges collapsed while the surface moves by
-// no more than `error` of the mesh's size. Colour patterns keep every edge where one colour meets
-// another; normal and picture borders stay where they are.
+// no more than `error` of the mesh's size. Normal and picture borders stay where they are. With
+// `keepPatterns`, so do the edges where one vertex colour meets another and the triangles of
+// tight bends such as bevels: a copy for sizes where a pattern or a highlight still shows.
 // Empty when nothing much coarser comes of it, or when the simplifier (Debian package
 // libmeshoptimizer2d, opened on first use) is missing; then the full mesh is drawn.
-MeshData CoarseMesh(const MeshData& mesh, float keep = 0.35f, float error = 0.03f);
+MeshData CoarseMesh(const MeshData& mesh, float keep = 0.35f, float error = 0.03f, bool keepPatterns = false);
 
 }  // namespace engine

@@ -71,10 +71,11 @@ const SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const
     if (!mesh || mesh->Empty()) return nullptr;
     auto it = meshes_.find(mesh.get());
     if (it != meshes_.end() && it->second.source.lock() == mesh) return &it->second;
-    Cached c{mesh, GpuMesh::Upload(*mesh), nullptr, 0};
+    Cached c{mesh, GpuMesh::Upload(*mesh), nullptr, nullptr, 0};
     if (!c.gpu) return nullptr;
     for (const auto& v : mesh->vertices) c.radius = std::max(c.radius, v.position.Magnitude());
     if (MeshData coarse = CoarseMesh(*mesh); !coarse.Empty()) c.coarse = GpuMesh::Upload(coarse);
+    if (MeshData near = CoarseMesh(*mesh, 0.35f, NEAR_ERROR, true); !near.Empty()) c.near = GpuMesh::Upload(near);
     return &(meshes_[mesh.get()] = std::move(c));
 }
 
@@ -236,11 +237,14 @@ void SceneRenderer::Draw3D(Engine& engine, Camera* cam) {
         if (!cached) continue;
         const Matrix4 model = WorldMatrix(mr->transform());
         const GpuMesh* gpu = cached->gpu.get();
-        if (cached->coarse) {
+        if (cached->coarse || cached->near) {
             const Vector3 s = mr->transform()->lossyScale();
             const float across = 2.0f * cached->radius * std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}) * pixelsPerUnit;
             const float depth = cam->orthographic ? 1.0f : Vector3::Dot(mr->transform()->position() - eye, ahead);
-            if (depth > 0 && across < LOD_PIXELS * depth) gpu = cached->coarse.get();
+            if (depth > 0 && across < LOD_PIXELS * depth && cached->coarse)
+                gpu = cached->coarse.get();
+            else if (depth > 0 && across < NEAR_PIXELS * depth && cached->near)
+                gpu = cached->near.get();
         }
         renderer_.DrawMesh(*gpu, model, mr->tint, mr->castShadows);
         for (auto* o : mr->gameObject()->GetComponents<MeshOutline>())

@@ -69,11 +69,18 @@ private:
         // Drawn instead where the mesh is smaller on screen than LOD_PIXELS; null when the full
         // mesh is coarse enough already.
         std::shared_ptr<GpuMesh> coarse;
+        // Drawn below NEAR_PIXELS: coarser where the surface is plain, its colour patterns and
+        // bevels as in the full mesh.
+        std::shared_ptr<GpuMesh> near;
         float radius = 0;  // of the bounds, around the mesh's origin
     };
     // Across, in pixels: below it an item shows none of its fine detail. At 80 the marbles of a
     // level-1 window lost their swirl; at 44 the gallery and the 252-item level keep full meshes.
     static constexpr float LOD_PIXELS = 44.0f;
+    static constexpr float NEAR_PIXELS = 80.0f;
+    // How far (of the mesh's size) the near copy's surface may move: at 3 % cushions showed
+    // facets at 80 pixels.
+    static constexpr float NEAR_ERROR = 0.02f;
     std::unordered_map<const MeshData*, Cached> meshes_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> sprites_;
     std::unordered_map<std::string, bool> missingReported_;

@@ -294,8 +294,7 @@ MeshData ItemMeshes::LetterTile(char32_t letter, Color tile, Color glyph, const 
     // (and so its box collider) the size they have always been, now centred.
     const float glyphDepth = 0.06f, proud = 0.03f;
     const float z = depth / 2 + proud - glyphDepth / 2;
-    // Its inner face is sunk in the tile on either side.
-    const MeshData g = MeshGen::Without(MeshGen::Extrude(outlines, glyphDepth, LegibleInk(glyph, tile)), {0, 0, 1});
+    MeshData g = MeshGen::Extrude(outlines, glyphDepth, LegibleInk(glyph, tile));
     // The glyph as extruded reads from its -z side: as it is on the back face, turned half round
     // on the front. Either face then reads upright, never mirrored, once the tile is turned over.
     m.Append(g, {0, 0, z}, Quaternion::AngleAxis(180, Vector3::up()));

@@ -50,7 +50,7 @@ TEST(MeshLod, ColourPatternsKeepEveryTriangleWhereTheColourChanges) {
     const Color blue{0.1f, 0.5f, 0.9f}, white{0.9f, 0.95f, 1.0f};
     MeshData full = MeshGen::Sphere(0.5f, blue, 32, 18);
     MeshGen::Paint(full, [&](const MeshVertex& v) { return std::sin(3 * std::atan2(v.position.z, v.position.x)) > 0.6f ? white : blue; });
-    const MeshData coarse = CoarseMesh(full);
+    const MeshData coarse = CoarseMesh(full, 0.35f, 0.03f, true);
     ASSERT_FALSE(coarse.Empty());
     EXPECT_LT(coarse.TriangleCount(), full.TriangleCount());
     using Corner = std::tuple<float, float, float, float>;
@@ -83,6 +83,6 @@ TEST(MeshLod, MeshesWithLittleToGainStayFull) {
     MeshData flat = MeshGen::Sphere(0.5f, c, 16, 8);
     flat.Flatten();
     EXPECT_TRUE(CoarseMesh(flat).Empty());
-    // A rounded box is its bevels: their light is the look, so they stay.
-    EXPECT_TRUE(CoarseMesh(MeshGen::RoundedBox({0.8f, 0.8f, 0.8f}, 0.15f, c, 4)).Empty());
+    // A rounded box is its bevels: where their light shows, they stay.
+    EXPECT_TRUE(CoarseMesh(MeshGen::RoundedBox({0.8f, 0.8f, 0.8f}, 0.15f, c, 4), 0.35f, 0.03f, true).Empty());
 }
