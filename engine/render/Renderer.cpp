@@ -140,12 +140,16 @@ uniform sampler2D uTex;
 out vec4 fragColor;
 void main() { fragColor = texelFetch(uTex, ivec2(gl_FragCoord.xy), 0); })";
 
+// The colour comes as a vertex input (one value for the draw) passed on to the pixels, as the
+// text's colour is: with the same fragment inputs the two share the software renderer's triangle
+// set-up, one compile fewer at every start. A uniform would be folded into the pixels' code.
 const char* SHAPE_VS = R"(#version 330 core
-in vec3 aPosition;
+in vec3 aPosition; in vec4 aColor;
 uniform vec4 uRect; uniform vec2 uViewport; uniform float uRotation;
-out vec2 vLocal;
+out vec2 vLocal; out vec4 vColor;
 void main() {
     vLocal = aPosition.xy;
+    vColor = aColor;
     vec2 halfSize = uRect.zw * 0.5;
     vec2 p = (aPosition.xy - 0.5) * uRect.zw;
     float c = cos(uRotation), s = sin(uRotation);
@@ -154,8 +158,8 @@ void main() {
 })";
 
 const char* SHAPE_FS = R"(#version 330 core
-in vec2 vLocal;
-uniform vec4 uColor; uniform int uTextured; uniform int uBottomRowFirst; uniform sampler2D uTex; uniform vec2 uSize; uniform float uRadius;
+in vec2 vLocal; in vec4 vColor;
+uniform int uTextured; uniform int uBottomRowFirst; uniform sampler2D uTex; uniform vec2 uSize; uniform float uRadius;
 uniform int uFill; uniform float uFillAmount; uniform int uFillOrigin; uniform int uFillClockwise;
 out vec4 fragColor;
 const float TAU = 6.28318530718;
@@ -164,7 +168,7 @@ float RoundBox(vec2 p, vec2 b, float r) {
     return length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - r;
 }
 void main() {
-    vec4 c = uColor;
+    vec4 c = vColor;
     if (uTextured == 1) c *= texture(uTex, vec2(vLocal.x, uBottomRowFirst == 1 ? vLocal.y : 1.0 - vLocal.y));
     if (uRadius > 0.0) {
         float r = min(uRadius, min(uSize.x, uSize.y) * 0.5);
@@ -948,7 +952,7 @@ void Renderer::DrawImage(const Texture& texture, const ScreenRect& r, Color tint
     shape_->Set("uRect", Color{r.x, r.y, r.width, r.height});
     shape_->Set("uViewport", Vector2{static_cast<float>(width_), static_cast<float>(height_)});
     shape_->Set("uRotation", rotationDeg * Mathf::Deg2Rad);
-    shape_->Set("uColor", Color{tint.r, tint.g, tint.b, alpha});
+    gl::VertexAttrib4f(2, tint.r, tint.g, tint.b, alpha);  // aColor: the quad has no colour array
     shape_->Set("uTextured", &texture == white_.get() ? 0 : 1);
     shape_->Set("uBottomRowFirst", texture.BottomRowFirst() ? 1 : 0);
     shape_->Set("uTex", 0);
