@@ -394,7 +394,6 @@ Renderer::~Renderer() {
     if (textVao_) gl::DeleteVertexArrays(1, &textVao_);
     if (instanceVbo_) gl::DeleteBuffers(1, &instanceVbo_);
     if (smoothTex_) gl::DeleteTextures(1, &smoothTex_);
-    if (layerTex_) gl::DeleteTextures(1, &layerTex_);
     if (shadowFbo_) gl::DeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) gl::DeleteTextures(1, &shadowTex_);
 }
@@ -522,14 +521,7 @@ void Renderer::DrawBatch(const Batch& b) {
     stats_.triangles += static_cast<long>(b.mesh->TriangleCount()) * static_cast<long>(b.count);
 }
 
-void Renderer::SmoothEdges(ScreenRect area) {
-    // The filter reads a few pixels around each one it writes: copy a margin beyond the area.
-    const int margin = 6;
-    ScreenRect copy{area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin};
-    copy = Intersect(copy, {0, 0, static_cast<float>(width_), static_cast<float>(height_)});
-    const int x0 = static_cast<int>(std::floor(copy.x)), y0 = static_cast<int>(std::floor(copy.y));
-    const int x1 = static_cast<int>(std::ceil(copy.x + copy.width)), y1 = static_cast<int>(std::ceil(copy.y + copy.height));
-    if (x1 <= x0 || y1 <= y0) return;
+void Renderer::BindWindowCopy() {
     gl::ActiveTexture(GL_TEXTURE0);
     if (!smoothTex_ || smoothWidth_ != width_ || smoothHeight_ != height_) {
         if (!smoothTex_) gl::GenTextures(1, &smoothTex_);
@@ -541,10 +533,23 @@ void Renderer::SmoothEdges(ScreenRect area) {
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         smoothWidth_ = width_;
         smoothHeight_ = height_;
+        layerValid_ = false;
     }
     gl::BindTexture(GL_TEXTURE_2D, smoothTex_);
+}
+
+void Renderer::SmoothEdges(ScreenRect area) {
+    // The filter reads a few pixels around each one it writes: copy a margin beyond the area.
+    const int margin = 6;
+    ScreenRect copy{area.x - margin, area.y - margin, area.width + 2 * margin, area.height + 2 * margin};
+    copy = Intersect(copy, {0, 0, static_cast<float>(width_), static_cast<float>(height_)});
+    const int x0 = static_cast<int>(std::floor(copy.x)), y0 = static_cast<int>(std::floor(copy.y));
+    const int x1 = static_cast<int>(std::ceil(copy.x + copy.width)), y1 = static_cast<int>(std::ceil(copy.y + copy.height));
+    if (x1 <= x0 || y1 <= y0) return;
+    BindWindowCopy();
     if (framebuffer_ == 0) gl::ReadBuffer(GL_BACK);
     gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, x0, y0, x0, y0, x1 - x0, y1 - y0);
+    layerValid_ = false;  // the kept layer's copy is written over
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
@@ -859,19 +864,8 @@ void Renderer::LayerKey(std::vector<float>& key, const ScreenRect& area) const {
 }
 
 void Renderer::CopyLayer() {
-    gl::ActiveTexture(GL_TEXTURE0);
-    if (!layerTex_ || layerWidth_ != width_ || layerHeight_ != height_) {
-        if (!layerTex_) gl::GenTextures(1, &layerTex_);
-        gl::BindTexture(GL_TEXTURE_2D, layerTex_);
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        layerWidth_ = width_;
-        layerHeight_ = height_;
-    }
-    gl::BindTexture(GL_TEXTURE_2D, layerTex_);
+    // Into the edge pass's copy, done with for this frame: no second window-sized texture.
+    BindWindowCopy();
     gl::ReadBuffer(GL_BACK);
     // The whole window: outside the 3D area it holds the frame's clear colour.
     gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
@@ -879,7 +873,7 @@ void Renderer::CopyLayer() {
 }
 
 bool Renderer::PutLayerBack() {
-    if (layerWidth_ != width_ || layerHeight_ != height_) return false;
+    if (smoothWidth_ != width_ || smoothHeight_ != height_) return false;
     // Built when first needed: a scene that never holds still never compiles it.
     if (!copy_ && !(copy_ = Shader::Build("copy", SMOOTH_VS, COPY_FS))) {
         layerValid_ = false;
@@ -894,7 +888,7 @@ bool Renderer::PutLayerBack() {
     copy_->Set("uViewport", Vector2{static_cast<float>(width_), static_cast<float>(height_)});
     copy_->Set("uTex", 0);
     gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindTexture(GL_TEXTURE_2D, layerTex_);
+    gl::BindTexture(GL_TEXTURE_2D, smoothTex_);
     gl::BindVertexArray(quadVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 6);
     gl::BindVertexArray(0);

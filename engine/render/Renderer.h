@@ -185,13 +185,13 @@ private:
     bool PutLayerBack();
     std::vector<float> layerKey_, lastLayerKey_, keptLayerKey_;
     std::vector<char> visible_;  // of meshes_, in the view
-    unsigned layerTex_ = 0;
-    int layerWidth_ = 0, layerHeight_ = 0;
-    bool layerValid_ = false;
+    bool layerValid_ = false;  // the edge pass's copy holds the kept layer
     bool drawn2D_ = false, flushed3D_ = false;  // in this frame, before the current flush
     Color clear_;
     Stats stats_, lastStats_;
     bool windowMultisampled_ = false;
+    // The edge pass's copy of the window; between drawn frames, the kept 3D layer.
+    void BindWindowCopy();
     unsigned smoothTex_ = 0;
     int smoothWidth_ = 0, smoothHeight_ = 0;
 

@@ -386,8 +386,8 @@ TEST(Renderer, StillWindowFramesKeepTheir3DLayerAndDraw2DOverIt) {
         c.apply(f);
         EXPECT_NE(draw(f).rgba, fresh.rgba) << c.what;
         EXPECT_FALSE(kept) << c.what;
-        // The kept layer is still the still frame's.
-        EXPECT_EQ(draw(still).rgba, fresh.rgba) << c.what;
+        // Back to the still scene: drawn, drawn and copied, then kept.
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(draw(still).rgba, fresh.rgba) << c.what << " " << i;
         EXPECT_TRUE(kept) << c.what;
     }
 
