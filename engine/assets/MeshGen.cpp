@@ -129,6 +129,17 @@ MeshData MeshGen::Without(MeshData m, Vector3 dir) {
         if (Vector3::Dot(Vector3::Cross(b - a, c - a).Normalized(), d) > 0.99f) continue;
         kept.insert(kept.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
     }
+    // Corners of none of the triangles left go too.
+    std::vector<uint32_t> remap(m.vertices.size(), UINT32_MAX);
+    std::vector<MeshVertex> vertices;
+    for (uint32_t& i : kept) {
+        if (remap[i] == UINT32_MAX) {
+            remap[i] = static_cast<uint32_t>(vertices.size());
+            vertices.push_back(m.vertices[i]);
+        }
+        i = remap[i];
+    }
+    m.vertices = std::move(vertices);
     m.indices = std::move(kept);
     return m;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <vector>
 
 #include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshLibrary.h"
@@ -46,8 +47,19 @@ void AddOn(MeshData& m, const MeshData& part, Vector3 at, Vector3 normal, Vector
     m.Append(part, at, Along(normal.Normalized()), scale);
 }
 
-// A small low ball for spots, seeds and bumps.
-MeshData Bead(Color c) { return MeshGen::Sphere(0.5f, c, 6, 3); }
+// A small low ball for studs and bumps, set half sunk into a surface along its y axis: the cap
+// under its lowest ring is inside what it sits on and left out.
+MeshData Bead(Color c) {
+    MeshData m = MeshGen::Sphere(0.5f, c, 6, 3);
+    std::vector<uint32_t> kept;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        float top = -1;
+        for (size_t k = 0; k < 3; ++k) top = std::max(top, m.vertices[m.indices[i + k]].position.y);
+        if (top > -0.2f) kept.insert(kept.end(), {m.indices[i], m.indices[i + 1], m.indices[i + 2]});
+    }
+    m.indices = std::move(kept);
+    return m;
+}
 
 // A flat dot facing +y, laid just over a surface: pips, holes, pores and seeds for a few triangles.
 MeshData Dot(float radius, Color c, int segments = 8) { return MeshGen::Lathe({{radius, 0, c}, {0, 0, c}}, segments); }
