@@ -13,12 +13,31 @@
 namespace {
 constexpr int LEVEL = 3;
 
-// Deflates [data, data + length) as raw deflate into `out`; all but the last piece end on a
-// byte boundary (a sync flush), so the pieces join into one stream.
-bool DeflatePiece(const unsigned char* data, size_t length, bool last, std::vector<unsigned char>& out) {
+// zlib's memory for one piece, carved from a block the calling thread allocated: the helper
+// threads allocate nothing, so they leave no allocator arenas of their own behind (a megabyte
+// each). Deflate at this level and window needs about 262 KB.
+struct Pool {
+    std::vector<unsigned char> block = std::vector<unsigned char>(size_t(320) << 10);
+    size_t used = 0;
+};
+voidpf PoolAlloc(voidpf opaque, uInt items, uInt size) {
+    auto* pool = static_cast<Pool*>(opaque);
+    const size_t n = (static_cast<size_t>(items) * size + 15) & ~size_t(15);
+    if (n > pool->block.size() - pool->used) return Z_NULL;
+    void* p = pool->block.data() + pool->used;
+    pool->used += n;
+    return p;
+}
+void PoolFree(voidpf, voidpf) {}
+
+// Deflates [data, data + length) as raw deflate into `out` (sized by the caller); all but the
+// last piece end on a byte boundary (a sync flush), so the pieces join into one stream.
+bool DeflatePiece(const unsigned char* data, size_t length, bool last, Pool& pool, std::vector<unsigned char>& out) {
     z_stream z{};
+    z.zalloc = PoolAlloc;
+    z.zfree = PoolFree;
+    z.opaque = &pool;
     if (deflateInit2(&z, LEVEL, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return false;
-    out.resize(deflateBound(&z, static_cast<uLong>(length)) + 64);
     z.next_in = const_cast<unsigned char*>(data);
     z.avail_in = static_cast<uInt>(length);
     z.next_out = out.data();
@@ -30,6 +49,17 @@ bool DeflatePiece(const unsigned char* data, size_t length, bool last, std::vect
     return ok;
 }
 
+unsigned char* DeflateWhole(unsigned char* data, int length, int* outLength) {
+    uLongf size = compressBound(static_cast<uLong>(length));
+    auto* out = static_cast<unsigned char*>(std::malloc(size));
+    if (!out || compress2(out, &size, data, static_cast<uLong>(length), LEVEL) != Z_OK) {
+        std::free(out);
+        return nullptr;
+    }
+    *outLength = static_cast<int>(size);
+    return out;
+}
+
 // zlib's fast levels deflate a screenshot in a fifth of the time stb's own deflate takes, to a
 // smaller file. A large image is deflated in a few pieces side by side (each starts without the
 // previous piece's window, a few bytes more in all): a window-sized screenshot is megabytes.
@@ -38,12 +68,15 @@ unsigned char* Deflate(unsigned char* data, int length, int* outLength, int /*qu
     const size_t total = static_cast<size_t>(length);
     constexpr size_t PIECE = size_t(1) << 18;
     const size_t pieces = std::clamp<size_t>(total / PIECE, 1, std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, 4));
+    if (pieces == 1) return DeflateWhole(data, length, outLength);
     const size_t step = (total + pieces - 1) / pieces;
+    std::vector<Pool> pools(pieces);
     std::vector<std::vector<unsigned char>> parts(pieces);
+    for (auto& part : parts) part.resize(compressBound(static_cast<uLong>(step)) + 64);
     std::vector<char> ok(pieces, 0);
     auto work = [&](size_t i) {
         const size_t begin = std::min(total, i * step), end = std::min(total, begin + step);
-        ok[i] = DeflatePiece(data + begin, end - begin, i + 1 == pieces, parts[i]);
+        ok[i] = DeflatePiece(data + begin, end - begin, i + 1 == pieces, pools[i], parts[i]);
     };
     std::vector<std::thread> helpers;
     for (size_t i = 1; i < pieces; ++i) helpers.emplace_back(work, i);
@@ -51,7 +84,7 @@ unsigned char* Deflate(unsigned char* data, int length, int* outLength, int /*qu
     for (auto& t : helpers) t.join();
     size_t size = 2 + 4;
     for (size_t i = 0; i < pieces; ++i) {
-        if (!ok[i]) return nullptr;
+        if (!ok[i]) return DeflateWhole(data, length, outLength);
         size += parts[i].size();
     }
     auto* out = static_cast<unsigned char*>(std::malloc(size));
