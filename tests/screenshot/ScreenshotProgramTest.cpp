@@ -73,3 +73,19 @@ TEST(ScreenshotProgram, WithoutSdlSaysWhatIsMissingAndHeadlessStillRuns) {
     EXPECT_NE(out.find("\"ok\":true"), std::string::npos) << out;
 #endif
 }
+
+// Without a desktop the game window cannot open: the program says so, and no game was built in
+// the meantime (no data folder made) for a start that never shows.
+TEST(WindowProgram, WithoutADesktopStopsBeforeTheGameIsBuilt) {
+#ifndef TRINKET_EXE
+    GTEST_SKIP() << "the game program is not built";
+#else
+    Scratch s{"trinket-nodesktop"};
+    const std::string program = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ") + TRINKET_EXE;
+    EXPECT_EQ(shottest::RunProgram(program, "--mute --data-dir " + (s.dir / "data").string(), s.dir / "log.txt"), 1);
+    EXPECT_FALSE(std::filesystem::exists(s.dir / "data"));
+    std::ifstream log(s.dir / "log.txt");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("cannot open a window"), std::string::npos) << text;
+#endif
+}
