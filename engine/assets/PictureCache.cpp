@@ -19,9 +19,11 @@ namespace engine {
 
 namespace {
 constexpr char MAGIC[4] = {'T', 'T', 'P', 'C'};
+constexpr char BYTES_MAGIC[4] = {'T', 'T', 'B', 'C'};
 constexpr uint32_t FORMAT = 1;
 constexpr uint32_t MAX_SIDE = 4096;
 constexpr uint32_t MAX_LEVELS = 16;
+constexpr uint32_t MAX_BYTES = 16u << 20;
 
 void Put32(std::string& out, uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i) & 0xFF));
@@ -64,10 +66,39 @@ void PruneOtherBuilds(const fs::path& ours) {
         for (fs::directory_iterator f(p, e2), fend; !e2 && f != fend; f.increment(e2)) {
             const std::string ext = f->path().extension().string();
             std::error_code e3;
-            if ((ext == ".pic" || ext == ".part") && fs::is_regular_file(fs::symlink_status(f->path(), e3))) fs::remove(f->path(), e3);
+            if ((ext == ".pic" || ext == ".bytes" || ext == ".part") && fs::is_regular_file(fs::symlink_status(f->path(), e3)))
+                fs::remove(f->path(), e3);
         }
         fs::remove(p, e2);  // only if nothing else was in it
     }
+}
+// The whole file, or nothing when it is missing or larger than a kept file can be.
+std::optional<std::string> ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) return std::nullopt;
+    const std::streamoff length = in.tellg();
+    if (length <= 0 || length > (64 << 20)) return std::nullopt;
+    std::string bytes(static_cast<size_t>(length), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), length)) return std::nullopt;
+    return bytes;
+}
+
+// The magic, the format and the key every kept file starts with.
+std::string Header(const char (&magic)[4], uint64_t key) {
+    std::string out(magic, 4);
+    Put32(out, FORMAT);
+    Put32(out, static_cast<uint32_t>(key));
+    Put32(out, static_cast<uint32_t>(key >> 32));
+    return out;
+}
+
+bool ReadHeader(const std::string& bytes, const char (&magic)[4], uint64_t key, size_t& at) {
+    uint32_t format = 0, keyLow = 0, keyHigh = 0;
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), magic, 4) != 0) return false;
+    at = 4;
+    return Get32(bytes, at, format) && format == FORMAT && Get32(bytes, at, keyLow) && Get32(bytes, at, keyHigh) &&
+           (static_cast<uint64_t>(keyHigh) << 32 | keyLow) == key;
 }
 }  // namespace
 
@@ -91,24 +122,18 @@ std::string PictureCache::DefaultFolder() {
     return (fs::path(base) / ("pictures-" + Hex(build.Value()))).string();
 }
 
-std::string PictureCache::PathOf(uint64_t key) const { return (fs::path(folder_) / (Hex(key) + ".pic")).string(); }
+std::string PictureCache::PathOf(uint64_t key, const char* extension) const {
+    return (fs::path(folder_) / (Hex(key) + extension)).string();
+}
 
 std::optional<std::vector<ImageData>> PictureCache::Load(uint64_t key) const {
     if (folder_.empty()) return std::nullopt;
-    std::ifstream in(PathOf(key), std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff length = in.tellg();
-    if (length <= 0 || length > (64 << 20)) return std::nullopt;
-    std::string bytes(static_cast<size_t>(length), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), length)) return std::nullopt;
+    const auto read = ReadWhole(PathOf(key, ".pic"));
+    if (!read) return std::nullopt;
+    const std::string& bytes = *read;
     size_t at = 0;
-    uint32_t format = 0, keyLow = 0, keyHigh = 0, count = 0;
-    if (bytes.size() < 4 || std::memcmp(bytes.data(), MAGIC, 4) != 0) return std::nullopt;
-    at = 4;
-    if (!Get32(bytes, at, format) || format != FORMAT || !Get32(bytes, at, keyLow) || !Get32(bytes, at, keyHigh) ||
-        (static_cast<uint64_t>(keyHigh) << 32 | keyLow) != key || !Get32(bytes, at, count) || count == 0 || count > MAX_LEVELS)
-        return std::nullopt;
+    uint32_t count = 0;
+    if (!ReadHeader(bytes, MAGIC, key, at) || !Get32(bytes, at, count) || count == 0 || count > MAX_LEVELS) return std::nullopt;
     std::vector<ImageData> levels(count);
     for (ImageData& level : levels) {
         uint32_t w = 0, h = 0;
@@ -126,10 +151,7 @@ std::optional<std::vector<ImageData>> PictureCache::Load(uint64_t key) const {
 
 bool PictureCache::Store(uint64_t key, const std::vector<ImageData>& levels) const {
     if (folder_.empty() || levels.empty() || levels.size() > MAX_LEVELS) return false;
-    std::string out(MAGIC, 4);
-    Put32(out, FORMAT);
-    Put32(out, static_cast<uint32_t>(key));
-    Put32(out, static_cast<uint32_t>(key >> 32));
+    std::string out = Header(MAGIC, key);
     Put32(out, static_cast<uint32_t>(levels.size()));
     for (const ImageData& level : levels) {
         if (level.Empty() || level.rgba.size() != static_cast<size_t>(level.width) * level.height * 4) return false;
@@ -137,14 +159,37 @@ bool PictureCache::Store(uint64_t key, const std::vector<ImageData>& levels) con
         Put32(out, static_cast<uint32_t>(level.height));
         out.append(reinterpret_cast<const char*>(level.rgba.data()), level.rgba.size());
     }
+    return Write(key, ".pic", out);
+}
+
+std::optional<std::string> PictureCache::LoadBytes(uint64_t key) const {
+    if (folder_.empty()) return std::nullopt;
+    const auto read = ReadWhole(PathOf(key, ".bytes"));
+    if (!read) return std::nullopt;
+    size_t at = 0;
+    uint32_t length = 0;
+    if (!ReadHeader(*read, BYTES_MAGIC, key, at) || !Get32(*read, at, length) || length > MAX_BYTES || read->size() != at + length)
+        return std::nullopt;
+    return read->substr(at);
+}
+
+bool PictureCache::StoreBytes(uint64_t key, std::string_view bytes) const {
+    if (folder_.empty() || bytes.size() > MAX_BYTES) return false;
+    std::string out = Header(BYTES_MAGIC, key);
+    Put32(out, static_cast<uint32_t>(bytes.size()));
+    out.append(bytes);
+    return Write(key, ".bytes", out);
+}
+
+bool PictureCache::Write(uint64_t key, const char* extension, const std::string& out) const {
     std::error_code ec;
     const bool fresh = !fs::exists(folder_, ec);
     fs::create_directories(folder_, ec);
     if (ec) return false;
     if (fresh) PruneOtherBuilds(fs::path(folder_));
-    // Written beside its name and moved over it, so a reader never sees half a picture; several
-    // games starting at once may write the same picture.
-    const std::string path = PathOf(key);
+    // Written beside its name and moved over it, so a reader never sees half a file; several
+    // games starting at once may write the same one.
+    const std::string path = PathOf(key, extension);
     const std::string temp = path + "." + std::to_string(::getpid()) + ".part";
     {
         std::ofstream f(temp, std::ios::binary | std::ios::trunc);

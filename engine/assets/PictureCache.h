@@ -41,8 +41,14 @@ public:
     // Best effort: false when the picture could not be kept (the game goes on without it).
     bool Store(uint64_t key, const std::vector<ImageData>& levels) const;
 
+    // Other bytes a start would otherwise make again (the driver's linked shader programs), kept
+    // beside the pictures; the key says what they are.
+    std::optional<std::string> LoadBytes(uint64_t key) const;
+    bool StoreBytes(uint64_t key, std::string_view bytes) const;
+
 private:
-    std::string PathOf(uint64_t key) const;
+    std::string PathOf(uint64_t key, const char* extension) const;
+    bool Write(uint64_t key, const char* extension, const std::string& file) const;
     std::string folder_;
 };
 

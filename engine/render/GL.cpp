@@ -8,6 +8,7 @@ namespace engine::gl {
 
 #define TRINKET_GL_DEFINE(type, name) type name = nullptr;
 TRINKET_GL_FUNCTIONS(TRINKET_GL_DEFINE)
+TRINKET_GL_OPTIONAL_FUNCTIONS(TRINKET_GL_DEFINE)
 #undef TRINKET_GL_DEFINE
 
 namespace {
@@ -25,6 +26,9 @@ bool Load(Loader loader) {
     }
     TRINKET_GL_FUNCTIONS(TRINKET_GL_LOAD)
 #undef TRINKET_GL_LOAD
+#define TRINKET_GL_LOAD_OPTIONAL(type, name) name = reinterpret_cast<type>(loader("gl" #name));
+    TRINKET_GL_OPTIONAL_FUNCTIONS(TRINKET_GL_LOAD_OPTIONAL)
+#undef TRINKET_GL_LOAD_OPTIONAL
     loaded = ok;
     return ok;
 }

@@ -89,8 +89,15 @@ namespace engine::gl {
     X(PFNGLDRAWBUFFERPROC, DrawBuffer)                                        \
     X(PFNGLREADBUFFERPROC, ReadBuffer)
 
+// Functions the renderer does without when a driver lacks them (null then).
+#define TRINKET_GL_OPTIONAL_FUNCTIONS(X)                                      \
+    X(PFNGLGETPROGRAMBINARYPROC, GetProgramBinary)                            \
+    X(PFNGLPROGRAMBINARYPROC, ProgramBinary)                                  \
+    X(PFNGLPROGRAMPARAMETERIPROC, ProgramParameteri)
+
 #define TRINKET_GL_DECLARE(type, name) extern type name;
 TRINKET_GL_FUNCTIONS(TRINKET_GL_DECLARE)
+TRINKET_GL_OPTIONAL_FUNCTIONS(TRINKET_GL_DECLARE)
 #undef TRINKET_GL_DECLARE
 
 using Loader = void* (*)(const char* name);

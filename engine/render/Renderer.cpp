@@ -303,22 +303,22 @@ ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
 
 }  // namespace
 
-std::unique_ptr<Renderer> Renderer::Create(gl::Loader loader) {
+std::unique_ptr<Renderer> Renderer::Create(gl::Loader loader, std::string programFolder) {
     if (!gl::Load(loader)) return nullptr;
     std::unique_ptr<Renderer> r(new Renderer());
-    if (!r->Init()) return nullptr;
+    if (!r->Init(PictureCache(std::move(programFolder)))) return nullptr;
     return r;
 }
 
-bool Renderer::Init() {
+bool Renderer::Init(const PictureCache& programs) {
     const auto* name = gl::GetString(GL_RENDERER);
     device_ = name ? reinterpret_cast<const char*>(name) : "unknown";
-    lit_ = Shader::Build("lit", LIT_VS, LIT_FS);
-    depth_ = Shader::Build("depth", DEPTH_VS, DEPTH_FS);
-    outline_ = Shader::Build("outline", OUTLINE_VS, OUTLINE_FS);
-    shape_ = Shader::Build("shape", SHAPE_VS, SHAPE_FS);
-    text_ = Shader::Build("text", TEXT_VS, TEXT_FS);
-    smooth_ = Shader::Build("smooth", SMOOTH_VS, SMOOTH_FS);
+    lit_ = Shader::Build("lit", LIT_VS, LIT_FS, &programs);
+    depth_ = Shader::Build("depth", DEPTH_VS, DEPTH_FS, &programs);
+    outline_ = Shader::Build("outline", OUTLINE_VS, OUTLINE_FS, &programs);
+    shape_ = Shader::Build("shape", SHAPE_VS, SHAPE_FS, &programs);
+    text_ = Shader::Build("text", TEXT_VS, TEXT_FS, &programs);
+    smooth_ = Shader::Build("smooth", SMOOTH_VS, SMOOTH_FS, &programs);
     if (!lit_ || !depth_ || !outline_ || !shape_ || !text_ || !smooth_) return false;
     GLint samples = 0;
     gl::GetIntegerv(GL_SAMPLES, &samples);

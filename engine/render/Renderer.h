@@ -11,6 +11,7 @@
 
 #include "engine/assets/Font.h"
 #include "engine/assets/ImageData.h"
+#include "engine/assets/PictureCache.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GL.h"
 #include "engine/render/GpuMesh.h"
@@ -65,7 +66,9 @@ struct TextStyle {
 class Renderer {
 public:
     // Null (logged) when the GL functions or shaders are not available.
-    static std::unique_ptr<Renderer> Create(gl::Loader loader);
+    // Linked shader programs are kept in `programFolder` between runs (see Shader::Build); ""
+    // keeps none.
+    static std::unique_ptr<Renderer> Create(gl::Loader loader, std::string programFolder = PictureCache::DefaultFolder());
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -127,7 +130,7 @@ public:
 
 private:
     Renderer() = default;
-    bool Init();
+    bool Init(const PictureCache& programs);
     void Begin(unsigned framebuffer, int width, int height, Color clear);
     void Bind2D();
     void ApplyClip();

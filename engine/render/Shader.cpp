@@ -1,5 +1,7 @@
 #include "engine/render/Shader.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -25,9 +27,75 @@ unsigned Compile(GLenum type, const char* src, const std::string& name) {
     }
     return s;
 }
+
+// A linked program depends on the driver, its version and the sources (and the attribute slots
+// bound in Build, which change only with this file).
+uint64_t ProgramKey(const char* vertex, const char* fragment) {
+    PictureKey key;
+    key.Add("linked program, attributes of 2027-01");
+    for (const GLenum what : {GL_VENDOR, GL_RENDERER, GL_VERSION, GL_SHADING_LANGUAGE_VERSION}) {
+        const auto* text = gl::GetString(what);
+        key.Add("\n").Add(text ? reinterpret_cast<const char*>(text) : "");
+    }
+    key.Add("\n").Add(vertex).Add("\n").Add(fragment);
+    return key.Value();
+}
+
+bool DriverKeepsBinaries() {
+    if (!gl::GetProgramBinary || !gl::ProgramBinary || !gl::ProgramParameteri) return false;
+    GLint formats = 0;
+    gl::GetIntegerv(GL_NUM_PROGRAM_BINARY_FORMATS, &formats);
+    return formats > 0;
+}
+
+// A kept program: the binary's format, then the binary.
+unsigned LoadBinary(const std::string& bytes) {
+    uint32_t format = 0;
+    if (bytes.size() <= sizeof format) return 0;
+    std::memcpy(&format, bytes.data(), sizeof format);
+    const unsigned program = gl::CreateProgram();
+    gl::ProgramBinary(program, format, bytes.data() + sizeof format, static_cast<GLsizei>(bytes.size() - sizeof format));
+    GLint ok = 0;
+    gl::GetProgramiv(program, GL_LINK_STATUS, &ok);
+    // A binary of another driver build is refused, with an error the rest of the frame must not see.
+    while (gl::GetError() != GL_NO_ERROR) {
+    }
+    if (ok) return program;
+    gl::DeleteProgram(program);
+    return 0;
+}
+
+void StoreBinary(unsigned program, uint64_t key, const PictureCache& programs) {
+    GLint length = 0;
+    gl::GetProgramiv(program, GL_PROGRAM_BINARY_LENGTH, &length);
+    if (length <= 0) return;
+    std::string bytes(sizeof(uint32_t) + static_cast<size_t>(length), '\0');
+    GLenum format = 0;
+    GLsizei written = 0;
+    gl::GetProgramBinary(program, length, &written, &format, bytes.data() + sizeof(uint32_t));
+    if (written <= 0) return;
+    const uint32_t stored = format;
+    std::memcpy(bytes.data(), &stored, sizeof stored);
+    bytes.resize(sizeof(uint32_t) + static_cast<size_t>(written));
+    programs.StoreBytes(key, bytes);
+}
 }  // namespace
 
-std::unique_ptr<Shader> Shader::Build(const std::string& name, const char* vertex, const char* fragment) {
+std::unique_ptr<Shader> Shader::Build(const std::string& name, const char* vertex, const char* fragment, const PictureCache* programs) {
+    // Mesa builds its GLSL compiler's built-in functions (several MB, kept for the context's
+    // life) at the first compile; a start that takes every program back never does.
+    const bool keep = programs && !programs->Folder().empty() && DriverKeepsBinaries();
+    const uint64_t key = keep ? ProgramKey(vertex, fragment) : 0;
+    if (keep) {
+        if (auto bytes = programs->LoadBytes(key)) {
+            if (const unsigned program = LoadBinary(*bytes)) {
+                std::unique_ptr<Shader> sh(new Shader());
+                sh->program_ = program;
+                sh->fromCache_ = true;
+                return sh;
+            }
+        }
+    }
     const unsigned vs = Compile(GL_VERTEX_SHADER, vertex, name);
     const unsigned fs = vs ? Compile(GL_FRAGMENT_SHADER, fragment, name) : 0;
     if (!vs || !fs) {
@@ -46,6 +114,7 @@ std::unique_ptr<Shader> Shader::Build(const std::string& name, const char* verte
     gl::BindAttribLocation(sh->program_, Shader::INSTANCE_MODEL, "iModel");
     gl::BindAttribLocation(sh->program_, Shader::INSTANCE_NORMAL, "iNormal");
     gl::BindAttribLocation(sh->program_, Shader::INSTANCE_TINT, "iTint");
+    if (keep) gl::ProgramParameteri(sh->program_, GL_PROGRAM_BINARY_RETRIEVABLE_HINT, GL_TRUE);
     gl::LinkProgram(sh->program_);
     gl::DeleteShader(vs);
     gl::DeleteShader(fs);
@@ -59,6 +128,7 @@ std::unique_ptr<Shader> Shader::Build(const std::string& name, const char* verte
         Log::Error("[Renderer] shader " + name + " does not link: " + log.data());
         return nullptr;
     }
+    if (keep) StoreBinary(sh->program_, key, *programs);
     return sh;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/assets/PictureCache.h"
 #include "engine/core/Math.h"
 #include "engine/render/Matrix4.h"
 
@@ -14,12 +15,17 @@ public:
     // Attribute slots the instanced 3D shaders read their per-instance data from.
     static constexpr unsigned INSTANCE_MODEL = 4, INSTANCE_NORMAL = 8, INSTANCE_TINT = 11;
 
-    // Null (with the compiler's message logged) when the sources do not compile or link.
-    static std::unique_ptr<Shader> Build(const std::string& name, const char* vertex, const char* fragment);
+    // Null (with the compiler's message logged) when the sources do not compile or link. With
+    // `programs`, a linked program is kept there and taken back from there while the driver
+    // accepts it, so a start compiles no GLSL at all.
+    static std::unique_ptr<Shader> Build(const std::string& name, const char* vertex, const char* fragment,
+                                         const PictureCache* programs = nullptr);
     ~Shader();
     Shader(const Shader&) = delete;
     Shader& operator=(const Shader&) = delete;
 
+    // Taken from the kept programs rather than compiled.
+    bool FromCache() const { return fromCache_; }
     void Use() const;
     void Set(const char* name, int v);
     void Set(const char* name, float v);
@@ -32,6 +38,7 @@ private:
     Shader() = default;
     int Location(const char* name);
     unsigned program_ = 0;
+    bool fromCache_ = false;
     std::unordered_map<std::string, int> locations_;
 };
 

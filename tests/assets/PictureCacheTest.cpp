@@ -121,3 +121,26 @@ TEST(PictureCache, ANewBuildRemovesOnlyOldPictureFoldersOfItsOwn) {
     EXPECT_TRUE(fs::exists(dir.path / "pictures-holiday" / "beach.pic"));
     EXPECT_TRUE(fs::exists(dir.path / "pictures-0123456789abcdee")) << "a folder used within the day stays";
 }
+
+TEST(PictureCache, KeepsBytesUnderTheirKeyAndABrokenFileIsAMiss) {
+    Folder dir;
+    const PictureCache cache(dir.path.string());
+    const std::string bytes("\x01\x00\x02program", 10);
+    EXPECT_FALSE(cache.LoadBytes(5));
+    ASSERT_TRUE(cache.StoreBytes(5, bytes));
+    EXPECT_EQ(cache.LoadBytes(5), bytes);
+    EXPECT_FALSE(cache.LoadBytes(6));
+    EXPECT_FALSE(cache.Load(5)) << "bytes are not a picture";
+    const fs::path file = dir.OnlyFile();
+    fs::copy_file(file, dir.path / "0000000000000006.bytes");
+    EXPECT_FALSE(cache.LoadBytes(6)) << "a file under another key's name";
+    const auto size = fs::file_size(file);
+    for (const auto cut : {size - 1, uintmax_t{12}, uintmax_t{0}}) {
+        fs::resize_file(file, cut);
+        EXPECT_FALSE(cache.LoadBytes(5)) << "cut to " << cut << " bytes";
+    }
+    ASSERT_TRUE(cache.StoreBytes(5, bytes));
+    std::ofstream(file, std::ios::binary | std::ios::app) << "more";
+    EXPECT_FALSE(cache.LoadBytes(5)) << "longer than it says";
+    EXPECT_FALSE(PictureCache("").StoreBytes(5, bytes));
+}
