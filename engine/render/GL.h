@@ -87,7 +87,8 @@ namespace engine::gl {
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                            \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                      \
     X(PFNGLDRAWBUFFERPROC, DrawBuffer)                                        \
-    X(PFNGLREADBUFFERPROC, ReadBuffer)
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                                        \
+    X(PFNGLFINISHPROC, Finish)
 
 // Functions the renderer does without when a driver lacks them (null then).
 #define TRINKET_GL_OPTIONAL_FUNCTIONS(X)                                      \

@@ -306,19 +306,20 @@ ScreenRect Intersect(const ScreenRect& a, const ScreenRect& b) {
 std::unique_ptr<Renderer> Renderer::Create(gl::Loader loader, std::string programFolder) {
     if (!gl::Load(loader)) return nullptr;
     std::unique_ptr<Renderer> r(new Renderer());
-    if (!r->Init(PictureCache(std::move(programFolder)))) return nullptr;
+    r->programs_ = PictureCache(std::move(programFolder));
+    if (!r->Init()) return nullptr;
     return r;
 }
 
-bool Renderer::Init(const PictureCache& programs) {
+bool Renderer::Init() {
     const auto* name = gl::GetString(GL_RENDERER);
     device_ = name ? reinterpret_cast<const char*>(name) : "unknown";
-    lit_ = Shader::Build("lit", LIT_VS, LIT_FS, &programs);
-    depth_ = Shader::Build("depth", DEPTH_VS, DEPTH_FS, &programs);
-    outline_ = Shader::Build("outline", OUTLINE_VS, OUTLINE_FS, &programs);
-    shape_ = Shader::Build("shape", SHAPE_VS, SHAPE_FS, &programs);
-    text_ = Shader::Build("text", TEXT_VS, TEXT_FS, &programs);
-    smooth_ = Shader::Build("smooth", SMOOTH_VS, SMOOTH_FS, &programs);
+    lit_ = Shader::Build("lit", LIT_VS, LIT_FS, &programs_);
+    depth_ = Shader::Build("depth", DEPTH_VS, DEPTH_FS, &programs_);
+    outline_ = Shader::Build("outline", OUTLINE_VS, OUTLINE_FS, &programs_);
+    shape_ = Shader::Build("shape", SHAPE_VS, SHAPE_FS, &programs_);
+    text_ = Shader::Build("text", TEXT_VS, TEXT_FS, &programs_);
+    smooth_ = Shader::Build("smooth", SMOOTH_VS, SMOOTH_FS, &programs_);
     if (!lit_ || !depth_ || !outline_ || !shape_ || !text_ || !smooth_) return false;
     GLint samples = 0;
     gl::GetIntegerv(GL_SAMPLES, &samples);
@@ -420,11 +421,19 @@ void Renderer::Begin(unsigned framebuffer, int width, int height, Color clear) {
     outlines_.clear();
     gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl::Viewport(0, 0, width_, height_);
+    // Cleared when first drawn into, after the frame's shadow map: see ClearIfPending.
+    pendingClear_ = clear;
+}
+
+void Renderer::ClearIfPending() {
+    if (!pendingClear_) return;
+    const Color c = *pendingClear_;
+    pendingClear_.reset();
     gl::Disable(GL_SCISSOR_TEST);
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl::DepthMask(GL_TRUE);
     gl::StencilMask(0xFF);
-    gl::ClearColor(clear.r, clear.g, clear.b, clear.a);
+    gl::ClearColor(c.r, c.g, c.b, c.a);
     gl::ClearDepth(1.0);
     gl::ClearStencil(0);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -432,6 +441,7 @@ void Renderer::Begin(unsigned framebuffer, int width, int height, Color clear) {
 
 void Renderer::EndFrame() {
     Flush3D();
+    ClearIfPending();
     gl::Disable(GL_SCISSOR_TEST);
     gl::Disable(GL_BLEND);
     lastStats_ = stats_;
@@ -621,6 +631,10 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
     depth_->Use();
     depth_->Set("uViewProj", lightViewProj);
     for (const Batch& b : casterBatches_) DrawBatch(b);
+    // The software driver frees a drawn batch's memory only when it takes the same slot for the
+    // next one, and takes the first finished slot: waiting here lets the frame's lit pass reuse
+    // the shadow pass's memory instead of holding both.
+    gl::Finish();
     gl::Disable(GL_POLYGON_OFFSET_FILL);
     gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl::Viewport(0, 0, width_, height_);
@@ -670,12 +684,16 @@ void Renderer::Flush3D() {
     flushed3D_ = true;
     if (keepable) {
         LayerKey(layerKey_, area);
-        if (layerValid_ && SameKey(layerKey_, keptLayerKey_) && PutLayerBack()) {
-            std::swap(lastLayerKey_, layerKey_);
-            stats_.layerKept = true;
-            meshes_.clear();
-            outlines_.clear();
-            return;
+        if (layerValid_ && SameKey(layerKey_, keptLayerKey_)) {
+            // Over the cleared window, so the frame's depth is cleared too.
+            ClearIfPending();
+            if (PutLayerBack()) {
+                std::swap(lastLayerKey_, layerKey_);
+                stats_.layerKept = true;
+                meshes_.clear();
+                outlines_.clear();
+                return;
+            }
         }
     } else if (framebuffer_ == 0) {
         // Whatever this frame drew first, the next one may not copy it as its own.
@@ -729,6 +747,7 @@ void Renderer::Flush3D() {
         RenderShadowMap(lightViewProj);
         haveShadow = std::memcmp(before.m, lightViewProj.m, sizeof(before.m)) != 0;
     }
+    ClearIfPending();
     ApplyClip();
     gl::Disable(GL_BLEND);
     gl::Enable(GL_DEPTH_TEST);
@@ -875,7 +894,7 @@ void Renderer::CopyLayer() {
 bool Renderer::PutLayerBack() {
     if (smoothWidth_ != width_ || smoothHeight_ != height_) return false;
     // Built when first needed: a scene that never holds still never compiles it.
-    if (!copy_ && !(copy_ = Shader::Build("copy", SMOOTH_VS, COPY_FS))) {
+    if (!copy_ && !(copy_ = Shader::Build("copy", SMOOTH_VS, COPY_FS, &programs_))) {
         layerValid_ = false;
         return false;
     }
@@ -913,6 +932,7 @@ void Renderer::Bind2D() {
         in2D_ = true;
     }
     drawn2D_ = true;
+    ClearIfPending();
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Enable(GL_BLEND);
@@ -1120,6 +1140,7 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     const Light light = light_;
     const bool was2D = in2D_, drawn2D = drawn2D_, flushed3D = flushed3D_;
     const Color clear = clear_;
+    const std::optional<Color> pendingClear = pendingClear_;
     auto meshes = std::move(meshes_);
     auto outlines = std::move(outlines_);
     auto opacity = opacity_;
@@ -1152,6 +1173,7 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     drawn2D_ = drawn2D;
     flushed3D_ = flushed3D;
     clear_ = clear;
+    pendingClear_ = pendingClear;
     meshes_ = std::move(meshes);
     outlines_ = std::move(outlines);
     opacity_ = opacity;
@@ -1170,6 +1192,7 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
 
 ImageData Renderer::ReadPixels() {
     Flush3D();
+    ClearIfPending();
     ImageData img;
     img.width = width_;
     img.height = height_;

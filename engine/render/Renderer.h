@@ -5,6 +5,7 @@
 // A frame: Begin (window or render target) -> 3D draws are queued -> the first 2D draw or End
 // renders the queue (shadow pass, lit pass, outlines) -> 2D draws go straight to the target.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,8 +131,9 @@ public:
 
 private:
     Renderer() = default;
-    bool Init(const PictureCache& programs);
+    bool Init();
     void Begin(unsigned framebuffer, int width, int height, Color clear);
+    void ClearIfPending();
     void Bind2D();
     void ApplyClip();
     FontAtlas* AtlasFor(bool bold);
@@ -198,6 +200,7 @@ private:
     unsigned smoothTex_ = 0;
     int smoothWidth_ = 0, smoothHeight_ = 0;
 
+    PictureCache programs_{""};
     std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_, smooth_, copy_;
     unsigned quadVao_ = 0, quadVbo_ = 0, textVao_ = 0, textVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
@@ -214,6 +217,7 @@ private:
     int width_ = 0, height_ = 0;
     unsigned framebuffer_ = 0;
     bool in2D_ = false;
+    std::optional<Color> pendingClear_;
     std::vector<float> opacity_{1.0f};
     std::vector<ScreenRect> clips_;
     std::string device_;

@@ -463,6 +463,51 @@ TEST(Renderer, PictureMadeMidFrameKeepsTheWindowFrame) {
     EXPECT_LT(mid[2], 100);
 }
 
+// The clear of a frame waits for its first draw (after the shadow pass); whatever that draw is,
+// nothing of the frame before shows through.
+TEST(Renderer, EveryFrameIsClearedWhateverComesFirstInIt) {
+    REQUIRE_GPU();
+    const int w = 96, h = 96;
+    auto target = RenderTarget::Create(w, h);
+    ASSERT_TRUE(target);
+    auto cube = GpuMesh::Upload(MeshGen::Box({1, 1, 1}, Color{0, 1, 0}));
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+    };
+    const Case cases[] = {
+        {"nothing drawn", [] {}},
+        {"a picture made first", [&] {
+             auto picture = gpu.RenderPicture(*cube, 32, {});
+             ASSERT_TRUE(picture);
+             gpu.DrawImage(*picture, {0, 0, 32, 32});
+         }},
+        {"a shadowed mesh", [&] {
+             LookAtOrigin(gpu, 1.0f);
+             gpu.SetLight(Light{});
+             gpu.DrawMesh(*cube, Matrix4::Identity());
+         }},
+        {"a panel, then a mesh", [&] {
+             gpu.DrawRect({0, 0, 20, 20}, Color{1, 1, 1, 1});
+             LookAtOrigin(gpu, 1.0f);
+             gpu.DrawMesh(*cube, Matrix4::Identity());
+         }},
+    };
+    for (const Case& c : cases) {
+        gpu.BeginFrame(*target, Color{1, 0, 0, 1});
+        gpu.DrawRect({0, 0, float(w), float(h)}, Color{1, 1, 0, 1});
+        gpu.EndFrame();
+        gpu.BeginFrame(*target, Color{0, 0, 1, 1});
+        c.draw();
+        gpu.EndFrame();
+        const ImageData img = gpu.ReadPixels();
+        const auto corner = img.Pixel(w - 2, 1);
+        EXPECT_LT(corner[0], 10) << c.what;
+        EXPECT_LT(corner[1], 10) << c.what;
+        EXPECT_GT(corner[2], 245) << c.what;
+    }
+}
+
 TEST(Renderer, ScreenshotIsAPngFile) {
     REQUIRE_GPU();
     auto target = RenderTarget::Create(64, 48);
