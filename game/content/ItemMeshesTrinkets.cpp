@@ -307,7 +307,8 @@ MeshData Cushion(Color cover, Color piping) {
     for (int i = 0; i < 4; ++i) {
         const float a = TAU * i / 4 + TAU / 8;
         const Vector3 d{std::cos(a), std::sin(a), 0};
-        m.Append(MeshGen::Cone(0.05f, 0.12f, piping, 6), d * 0.52f, Along(d));
+        // Its base is inside the cushion's corner.
+        m.Append(MeshGen::Without(MeshGen::Cone(0.05f, 0.12f, piping, 6), -Vector3::up()), d * 0.52f, Along(d));
     }
     return m;
 }
@@ -982,7 +983,10 @@ MeshData Potion(Color liquid, Color stopper) {
     p.push_back({0.1f, 0.3f, glass, true});
     p.push_back({0, 0.3f, glass});
     MeshData m = MeshGen::Lathe(p, 14);
-    m.Append(MeshGen::Lathe({{0, 0.26f, stopper}, {0.07f, 0.26f, stopper, true}, {0.09f, 0.42f, stopper, true}, {0, 0.44f, stopper}}, 10));
+    // The stopper's foot is inside the neck.
+    m.Append(MeshGen::Without(
+        MeshGen::Lathe({{0, 0.26f, stopper}, {0.07f, 0.26f, stopper, true}, {0.09f, 0.42f, stopper, true}, {0, 0.44f, stopper}}, 10),
+        -Vector3::up()));
     // Bubbles.
     m.Append(MeshGen::Sphere(0.035f, Lighter(liquid, 0.5f), 6, 3), {0.08f, -0.06f, 0.22f});
     m.Append(MeshGen::Sphere(0.025f, Lighter(liquid, 0.5f), 6, 3), {-0.05f, -0.0f, 0.22f});
@@ -1099,9 +1103,11 @@ MeshData HandBell(Color c, Color handle) {
                                  {0, 0.22f, c}},
                                 18);
     m.Append(MeshGen::Torus(0.3f, 0.025f, Darker(c, 0.85f), 16, 4), {0, -0.12f, 0});
-    m.Append(MeshGen::Lathe({{0, 0.2f, handle}, {0.06f, 0.2f, handle, true}, {0.05f, 0.34f, handle}, {0.08f, 0.4f, handle}, {0.07f, 0.45f, handle},
-                             {0, 0.46f, handle}},
-                            10));
+    // The handle's foot is inside the bell's crown.
+    m.Append(MeshGen::Without(MeshGen::Lathe({{0, 0.2f, handle}, {0.06f, 0.2f, handle, true}, {0.05f, 0.34f, handle}, {0.08f, 0.4f, handle},
+                                              {0.07f, 0.45f, handle}, {0, 0.46f, handle}},
+                                             10),
+                              -Vector3::up()));
     m.Append(MeshGen::Sphere(0.07f, Darker(c, 0.7f), 8, 4), {0, -0.38f, 0});
     return m;
 }
