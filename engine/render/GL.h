@@ -87,6 +87,7 @@ namespace engine::gl {
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                            \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                      \
     X(PFNGLDRAWBUFFERPROC, DrawBuffer)                                        \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                      \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                        \
     X(PFNGLFINISHPROC, Finish)
 

@@ -4,6 +4,10 @@
 //
 // A frame: Begin (window or render target) -> 3D draws are queued -> the first 2D draw or End
 // renders the queue (shadow pass, lit pass, outlines) -> 2D draws go straight to the target.
+//
+// A window frame is drawn into a layer of its own up to its 3D pass: the opaque meshes leave
+// their colour, normal and depth there and are lit once per pixel, and the edge pass takes the
+// layer to the window. Targets (pictures, camera textures) light each mesh as it is drawn.
 #include <memory>
 #include <optional>
 #include <string>
@@ -154,8 +158,16 @@ private:
         size_t first, count;
     };
     void UploadInstances();
-    // Smooths the edges of what was just drawn inside the rectangle (window frames only).
-    void SmoothEdges(ScreenRect area);
+    // The layer of a window frame: made (or resized) on demand; false when the driver refuses it.
+    bool EnsureLayer(int width, int height);
+    void DeleteLayer();
+    // Lights the layer's opaque pixels inside the rectangle once each.
+    void LightLayer(ScreenRect area, const Matrix4& viewProj, const Matrix4& lightViewProj, bool haveShadow);
+    // Puts the layer on the window, the edges inside the rectangle smoothed; later draws go
+    // straight to the window.
+    void LeaveLayer(ScreenRect area);
+    // Later draws go straight to the window, the layer left as it is.
+    void ToWindow();
     ScreenRect ScreenArea(const Matrix4& viewProj, Vector3 lo, Vector3 hi) const;
     void DrawBatch(const Batch& b);
     static Instance MakeInstance(const Matrix4& model, Color tint);
@@ -190,18 +202,29 @@ private:
     bool PutLayerBack();
     std::vector<float> layerKey_, lastLayerKey_, keptLayerKey_;
     std::vector<char> visible_;  // of meshes_, in the view
-    bool layerValid_ = false;  // the edge pass's copy holds the kept layer
+    bool layerValid_ = false;  // the window copy holds the kept layer
     bool drawn2D_ = false, flushed3D_ = false;  // in this frame, before the current flush
     Color clear_;
     Stats stats_, lastStats_;
     bool windowMultisampled_ = false;
-    // The edge pass's copy of the window; between drawn frames, the kept 3D layer.
+    // A copy of the finished window: the kept 3D layer, made when first kept.
     void BindWindowCopy();
     unsigned smoothTex_ = 0;
     int smoothWidth_ = 0, smoothHeight_ = 0;
 
+    struct Layer {
+        unsigned fbo = 0;       // colour + depth/stencil: everything up to the edge pass
+        unsigned surfaceFbo = 0;  // albedo + normal + the same depth: the opaque meshes
+        unsigned lightFbo = 0;  // colour alone, so the lighting reads the depth it does not write
+        unsigned color = 0, depth = 0, albedo = 0, normal = 0;
+        int width = 0, height = 0;
+        bool failed = false;
+    };
+    Layer layer_;
+    bool inLayer_ = false;
+
     PictureCache programs_{""};
-    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_, smooth_, copy_;
+    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_, smooth_, surface_, lighting_, copy_;
     unsigned quadVao_ = 0, quadVbo_ = 0, textVao_ = 0, textVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;

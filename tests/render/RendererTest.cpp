@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -434,6 +435,59 @@ TEST(Renderer, WindowFramesSmoothMeshEdgesAndTargetsDoNot) {
     const uint8_t* b = smooth.Pixel(w / 2, h / 2);
     for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], 2) << "inside a face the colour stays";
     EXPECT_NEAR(smooth.Pixel(3, 3)[2], 255, 2) << "the background stays";
+}
+
+// Window frames light their opaque meshes once per pixel after drawing them; targets light each
+// mesh as it is drawn. Both must show the same light, shadow, highlight and see-through meshes:
+// only the edge pass may tell them apart, along silhouettes.
+TEST(Renderer, WindowFramesShowTheLightOfTargets) {
+    REQUIRE_GPU();
+    const int w = rendertest::Shared().window->DrawableWidth(), h = rendertest::Shared().window->DrawableHeight();
+    auto target = RenderTarget::Create(w, h);
+    ASSERT_TRUE(target);
+    auto floor = GpuMesh::Upload(MeshGen::Box({8, 0.2f, 8}, Color{0.8f, 0.75f, 0.7f}));
+    auto cube = GpuMesh::Upload(MeshGen::Box({1, 1, 1}, Color{0.2f, 0.5f, 0.9f}));
+    auto ball = GpuMesh::Upload(MeshGen::Sphere(0.6f, Color{0.9f, 0.3f, 0.2f}));
+    auto draw = [&](RenderTarget* into) {
+        if (into)
+            gpu.BeginFrame(*into, Color{0.1f, 0.1f, 0.2f, 1});
+        else
+            gpu.BeginFrame(w, h, Color{0.1f, 0.1f, 0.2f, 1});
+        LookAtOrigin(gpu, float(w) / float(h));
+        gpu.DrawMesh(*floor, Matrix4::TRS({0, -0.6f, 0}, {}, Vector3::one()), Color::white(), false);
+        gpu.DrawMesh(*cube, Matrix4::TRS({-0.9f, 0.2f, 0}, Quaternion::Euler(0, 30, 0), Vector3::one()));
+        gpu.DrawMesh(*ball, Matrix4::TRS({0.9f, 0.4f, -0.3f}, {}, Vector3::one()));
+        gpu.DrawMesh(*ball, Matrix4::TRS({0, 0.2f, -1.6f}, {}, {0.6f, 0.6f, 0.6f}), Color{0.3f, 1, 0.3f, 0.5f});
+        gpu.EndFrame();
+        return gpu.ReadPixels();
+    };
+    const ImageData forward = draw(target.get());
+    const ImageData window = draw(nullptr);
+    ASSERT_EQ(window.rgba.size(), forward.rgba.size());
+    // Pixels two or more away from any edge: the edge pass leaves them as they are.
+    auto flat = [&](int x, int y) {
+        const uint8_t* c = forward.Pixel(x, y);
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx)
+                for (int k = 0; k < 3; ++k)
+                    if (std::abs(int(forward.Pixel(x + dx, y + dy)[k]) - int(c[k])) > 8) return false;
+        return true;
+    };
+    int compared = 0, unlike = 0;
+    for (int y = 2; y < h - 2; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+            if (!flat(x, y)) continue;
+            ++compared;
+            for (int k = 0; k < 3; ++k)
+                if (std::abs(int(forward.Pixel(x, y)[k]) - int(window.Pixel(x, y)[k])) > 2) {
+                    ++unlike;
+                    break;
+                }
+        }
+    EXPECT_GT(compared, w * h / 2);
+    EXPECT_LE(unlike, compared / 1000) << "away from edges, the window frame shows the target's light";
+    const uint8_t clear[4] = {26, 26, 51, 255};
+    EXPECT_GT(CountUnlike(window, clear), w * h / 2) << "the meshes fill most of the frame";
 }
 
 // A picture made halfway through a window frame (the first time an item picture is needed) must
