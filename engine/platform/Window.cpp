@@ -99,9 +99,14 @@ std::unique_ptr<Window> Window::Create(const Options& options) {
     sdl::SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");  // and a finger arrives once, as a finger
     sdl::SetHint(SDL_HINT_VIDEO_HIGHDPI_DISABLED, "0");
     bool offscreen = false;
+    // SDL's event start looks for the desktop's message bus (it may even try to launch one),
+    // loading and unloading libraries: the driver is loaded ahead only after it, while the video
+    // start talks to the X server, so neither waits on the other's hold of the loader.
+    const bool events = sdl::InitSubSystem(SDL_INIT_EVENTS) == 0;
     std::thread driver = PreloadGlDriver();
     const bool video = InitVideo(options.allowOffscreen, offscreen);
     if (driver.joinable()) driver.join();
+    if (events) sdl::QuitSubSystem(SDL_INIT_EVENTS);  // the video subsystem holds events itself
     if (!video) return nullptr;
     UseDesktopLocales();
 
