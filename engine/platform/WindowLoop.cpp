@@ -102,7 +102,7 @@ int WindowLoop::Run() {
     float dt = options_.fixedStep > 0 ? options_.fixedStep : Engine::DEFAULT_FRAME;
     int exitCode = 0;
     // What the frames drew, for the counted run's summary.
-    int frames = 0, kept = 0, shadowMaps = 0;
+    int frames = 0, kept = 0, patched = 0, shadowMaps = 0;
     Renderer::Stats drawn;
     for (int frame = 1;; ++frame) {
         const bool last_frame = options_.frames > 0 && frame >= options_.frames;
@@ -110,6 +110,7 @@ int WindowLoop::Run() {
         const Renderer::Stats& st = renderer_->LastFrameStats();
         ++frames;
         kept += st.layerKept ? 1 : 0;
+        patched += st.layerPatched ? 1 : 0;
         shadowMaps += st.shadowMaps;
         if (!st.layerKept) drawn = st;
         if (last_frame && !options_.screenshot.empty() && !renderer_->SaveScreenshot(options_.screenshot)) exitCode = 1;
@@ -135,7 +136,8 @@ int WindowLoop::Run() {
                   " draw calls, " + std::to_string(drawn.instances) + " instances, " + std::to_string(drawn.shadowMaps) +
                   " shadow maps drawn" + (renderer_->LastFrameStats().layerKept ? " (its 3D layer was the one drawn before)" : ""));
         Log::Info("[Window] of " + std::to_string(frames) + " frames, " + std::to_string(kept) + " kept the 3D layer drawn before and " +
-                  std::to_string(shadowMaps) + " shadow maps were drawn");
+                  std::to_string(shadowMaps) + " shadow maps were drawn; " + std::to_string(patched) +
+                  " drew their 3D layer only where it changed");
     }
     engine_->Shutdown();
     return exitCode;

@@ -377,6 +377,17 @@ struct Frustum {
     }
 };
 
+// The whole pixels a rectangle touches, grown by `grow`, inside a width x height target.
+PixelRect Pixels(const ScreenRect& r, int grow, int width, int height) {
+    return {std::clamp(static_cast<int>(std::floor(r.x)) - grow, 0, width), std::clamp(static_cast<int>(std::floor(r.y)) - grow, 0, height),
+            std::clamp(static_cast<int>(std::ceil(r.x + r.width)) + grow, 0, width),
+            std::clamp(static_cast<int>(std::ceil(r.y + r.height)) + grow, 0, height)};
+}
+
+bool Overlaps(const ScreenRect& r, const PixelRect& p) {
+    return r.width > 0 && r.height > 0 && r.x < p.x1 && r.x + r.width > p.x0 && r.y < p.y1 && r.y + r.height > p.y0;
+}
+
 // Bit for bit: a key that only compares equal (0 and -0) may not draw the same.
 bool SameKey(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
@@ -521,9 +532,14 @@ void Renderer::Begin(unsigned framebuffer, int width, int height, Color clear) {
 
 void Renderer::ClearIfPending() {
     if (!pendingClear_) return;
+    if (inLayer_) layerHoldsKept_ = false;  // the layer is drawn anew
     const Color c = *pendingClear_;
     pendingClear_.reset();
     gl::Disable(GL_SCISSOR_TEST);
+    ClearAll(c);
+}
+
+void Renderer::ClearAll(Color c) {
     gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl::DepthMask(GL_TRUE);
     gl::StencilMask(0xFF);
@@ -755,7 +771,16 @@ void Renderer::LeaveLayer(ScreenRect area) {
     gl::Disable(GL_DEPTH_TEST);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_BLEND);
-    gl::Disable(GL_SCISSOR_TEST);
+    // A layer drawn in part: the kept window goes back, and only around that part is the layer
+    // put on it.
+    const PixelRect* only = patching_ ? &patchInner_ : nullptr;
+    if (only) {
+        PutLayerBack();
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(only->x0, only->y0, only->Width(), only->Height());
+    } else {
+        gl::Disable(GL_SCISSOR_TEST);
+    }
     gl::ActiveTexture(GL_TEXTURE0);
     gl::BindTexture(GL_TEXTURE_2D, layer_.color);
     gl::BindVertexArray(quadVao_);
@@ -788,7 +813,7 @@ void Renderer::LeaveLayer(ScreenRect area) {
         draw(*copy_, x1, y0, w, y1);
     }
     if (smooth) {
-        ApplyClip();
+        ApplyClip(only);
         smooth_->Use();
         smooth_->Set("uViewport", viewport);
         smooth_->Set("uTexel", Vector2{1.0f / width_, 1.0f / height_});
@@ -907,8 +932,13 @@ void Renderer::Flush3D() {
     const bool window = inLayer_ || framebuffer_ == 0;
     const bool keepable = window && !windowMultisampled_ && !drawn2D_ && !flushed3D_;
     flushed3D_ = true;
+    patching_ = false;
+    // The frame before kept or patched its layer: this one, drawn whole, is copied so a small
+    // change that follows can be drawn in part.
+    const bool afterStill = lastStill_;
+    if (window) lastStill_ = false;
     if (keepable) {
-        LayerKey(layerKey_, area);
+        LayerKey(layerKey_, area, viewProj);
         if (layerValid_ && SameKey(layerKey_, keptLayerKey_) && smoothWidth_ == width_ && smoothHeight_ == height_) {
             // The copy is of the finished window: nothing of this frame's layer is needed. It goes
             // over the cleared window, so the frame's depth is cleared too.
@@ -917,10 +947,30 @@ void Renderer::Flush3D() {
             if (PutLayerBack()) {
                 std::swap(lastLayerKey_, layerKey_);
                 stats_.layerKept = true;
+                lastStill_ = true;
                 meshes_.clear();
                 outlines_.clear();
                 return;
             }
+        }
+        // Only meshes that cast nothing changed, over a small part of the window, and the layer
+        // still holds the kept frame: just that part of it is drawn again (`patch_`). On the
+        // window the edge pass's result may change a few pixels further (`patchInner_`); the
+        // rest goes back from the copy.
+        ScreenRect changed;
+        if (inLayer_ && layerHoldsKept_ && smoothWidth_ == width_ && smoothHeight_ == height_ && ChangedArea(changed)) {
+            patch_ = Pixels(changed, 0, width_, height_);
+            patchInner_ = Pixels(changed, EDGE_REACH, width_, height_);
+            patching_ = true;
+            pendingClear_.reset();
+            gl::Enable(GL_SCISSOR_TEST);
+            gl::Scissor(patch_.x0, patch_.y0, patch_.Width(), patch_.Height());
+            ClearAll(clear_);
+            // What cannot reach that part is left out.
+            for (size_t i = 0; i < meshes_.size(); ++i)
+                if (visible_[i] && !Overlaps(meshRects_[i], patch_)) visible_[i] = 0;
+            stats_.layerPatched = true;
+            lastStill_ = true;
         }
     } else if (window) {
         // Whatever this frame drew first, the next one may not copy it as its own.
@@ -1027,6 +1077,7 @@ void Renderer::Flush3D() {
         gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         for (size_t i = 0; i < outlines_.size(); ++i) {
             const auto& o = outlines_[i];
+            if (patching_ && !Overlaps(layerRects_[layerRects_.size() - outlines_.size() + i], patch_)) continue;
             const Batch b{o.mesh, firstOutline + i, 1};
             gl::StencilMask(0xFF);
             gl::Clear(GL_STENCIL_BUFFER_BIT);
@@ -1050,16 +1101,25 @@ void Renderer::Flush3D() {
         gl::Disable(GL_STENCIL_TEST);
         gl::Disable(GL_BLEND);
     }
+    const bool intoLayer = inLayer_;
     if (inLayer_) LeaveLayer(area);
-    if (keepable) {
-        // The second frame in a row drawn from the same inputs is kept: a moving scene pays for
-        // no copy, a still one draws its 3D layer twice.
-        if (SameKey(layerKey_, lastLayerKey_)) {
-            CopyLayer();
-            keptLayerKey_ = layerKey_;
-        }
-        std::swap(lastLayerKey_, layerKey_);
+    if (patching_) {
+        // The window now shows this frame's layer: the copy takes in the part put on it.
+        BindWindowCopy();
+        gl::ReadBuffer(GL_BACK);
+        gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, patchInner_.x0, patchInner_.y0, patchInner_.x0, patchInner_.y0, patchInner_.Width(),
+                              patchInner_.Height());
+        KeepLayer();
+        patching_ = false;
+        ApplyClip();
+    } else if (keepable && (afterStill || SameKey(layerKey_, lastLayerKey_))) {
+        // Also when two frames in a row were drawn from the same inputs: a moving scene pays for
+        // no copy, one coming to rest draws its 3D layer twice.
+        CopyLayer();
+        KeepLayer();
+        layerHoldsKept_ = intoLayer;
     }
+    if (keepable) std::swap(lastLayerKey_, layerKey_);
     gl::Disable(GL_CULL_FACE);
     gl::Disable(GL_DEPTH_TEST);
     gl::BindVertexArray(0);
@@ -1067,9 +1127,9 @@ void Renderer::Flush3D() {
     outlines_.clear();
 }
 
-void Renderer::LayerKey(std::vector<float>& key, const ScreenRect& area) const {
+void Renderer::LayerKey(std::vector<float>& key, const ScreenRect& area, const Matrix4& viewProj) {
     key.clear();
-    key.reserve(80 + (meshes_.size() + outlines_.size()) * 23);
+    key.reserve(80 + (meshes_.size() + outlines_.size()) * (RECORD + 18));
     auto add = [&](std::initializer_list<float> v) { key.insert(key.end(), v); };
     auto addColor = [&](Color c) { add({c.r, c.g, c.b, c.a}); };
     auto addMatrix = [&](const Matrix4& m) { key.insert(key.end(), std::begin(m.m), std::end(m.m)); };
@@ -1091,33 +1151,79 @@ void Renderer::LayerKey(std::vector<float>& key, const ScreenRect& area) const {
     addColor(light_.sky);
     addColor(light_.ground);
     add({area.x, area.y, area.width, area.height});
-    // What shows, and apart from it what casts (into the shadow map, fitted around all casters).
-    // The counts come first, so no two lists read the same.
+    // What casts (into the shadow map, fitted around all casters), then what shows, one record of
+    // RECORD floats each. The counts come first, so no two lists read the same.
     size_t shown = 0, casting = 0;
     for (size_t i = 0; i < meshes_.size(); ++i) {
         shown += visible_[i] ? 1 : 0;
         casting += meshes_[i].castShadow && light_.shadows ? 1 : 0;
     }
     add({static_cast<float>(shown), static_cast<float>(casting), static_cast<float>(outlines_.size())});
-    for (size_t i = 0; i < meshes_.size(); ++i) {
-        const MeshDraw& d = meshes_[i];
-        if (!visible_[i]) continue;
-        addSerial(*d.mesh);
-        addMatrix(d.model);
-        addColor(d.tint);
-    }
     if (light_.shadows)
         for (const auto& d : meshes_) {
             if (!d.castShadow) continue;
             addSerial(*d.mesh);
             addMatrix(d.model);
         }
+    layerRest_ = key.size();
+    // The pixels each record may touch, to find where two frames differ.
+    auto around = [&](const GpuMesh& mesh, const Matrix4& model, float grow) {
+        const Vector3 c = model.MultiplyPoint(mesh.Center());
+        const float r = mesh.Radius() * MaxScale(model);
+        const ScreenRect s = ScreenArea(viewProj, c - Vector3{r, r, r}, c + Vector3{r, r, r});
+        return ScreenRect{s.x - grow, s.y - grow, s.width + 2 * grow, s.height + 2 * grow};
+    };
+    layerRects_.clear();
+    meshRects_.assign(meshes_.size(), ScreenRect{});
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        const MeshDraw& d = meshes_[i];
+        if (!visible_[i]) continue;
+        addSerial(*d.mesh);
+        addMatrix(d.model);
+        addColor(d.tint);
+        add({0.0f});
+        meshRects_[i] = around(*d.mesh, d.model, 1);
+        layerRects_.push_back(meshRects_[i]);
+    }
     for (const auto& o : outlines_) {
         addSerial(*o.mesh);
         addMatrix(o.model);
         addColor(o.color);
         add({o.width});
+        layerRects_.push_back(around(*o.mesh, o.model, o.width + 2));
     }
+}
+
+bool Renderer::ChangedArea(ScreenRect& changed) const {
+    if (!layerValid_ || layerRest_ != keptRest_ || layerKey_.size() != keptLayerKey_.size()) return false;
+    if (std::memcmp(layerKey_.data(), keptLayerKey_.data(), layerRest_ * sizeof(float)) != 0) return false;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    auto unite = [&](const ScreenRect& r) {
+        if (r.width <= 0 || r.height <= 0) return;
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.width);
+        y1 = std::max(y1, r.y + r.height);
+    };
+    for (size_t i = 0; i < layerRects_.size(); ++i) {
+        const float* now = layerKey_.data() + layerRest_ + i * RECORD;
+        const float* was = keptLayerKey_.data() + layerRest_ + i * RECORD;
+        if (std::memcmp(now, was, RECORD * sizeof(float)) == 0) continue;
+        if (std::memcmp(now, was, 2 * sizeof(float)) != 0) return false;  // another mesh in its place
+        unite(layerRects_[i]);
+        unite(keptRects_[i]);
+    }
+    if (x1 <= x0 || y1 <= y0) return false;
+    changed = {x0, y0, x1 - x0, y1 - y0};
+    // A change over much of the window is drawn whole.
+    return changed.width * changed.height <= 0.3f * static_cast<float>(width_) * static_cast<float>(height_);
+}
+
+void Renderer::KeepLayer() {
+    keptLayerKey_ = layerKey_;
+    keptRest_ = layerRest_;
+    keptRects_ = layerRects_;
+    layerValid_ = true;
 }
 
 void Renderer::CopyLayer() {
@@ -1125,7 +1231,6 @@ void Renderer::CopyLayer() {
     gl::ReadBuffer(GL_BACK);
     // The whole window: outside the 3D area it holds the frame's clear colour.
     gl::CopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, width_, height_);
-    layerValid_ = true;
 }
 
 bool Renderer::PutLayerBack() {
@@ -1147,15 +1252,22 @@ bool Renderer::PutLayerBack() {
     return true;
 }
 
-void Renderer::ApplyClip() {
-    if (clips_.empty()) {
+void Renderer::ApplyClip() { ApplyClip(patching_ ? &patch_ : nullptr); }
+
+void Renderer::ApplyClip(const PixelRect* within) {
+    if (clips_.empty() && !within) {
         gl::Disable(GL_SCISSOR_TEST);
         return;
     }
-    const ScreenRect& c = clips_.back();
+    PixelRect r{0, 0, width_, height_};
+    if (!clips_.empty()) {
+        const ScreenRect& c = clips_.back();
+        const int x = static_cast<int>(std::floor(c.x)), y = static_cast<int>(std::floor(c.y));
+        r = {x, y, x + static_cast<int>(std::ceil(c.width)), y + static_cast<int>(std::ceil(c.height))};
+    }
+    if (within) r = {std::max(r.x0, within->x0), std::max(r.y0, within->y0), std::min(r.x1, within->x1), std::min(r.y1, within->y1)};
     gl::Enable(GL_SCISSOR_TEST);
-    gl::Scissor(static_cast<GLint>(std::floor(c.x)), static_cast<GLint>(std::floor(c.y)), static_cast<GLsizei>(std::ceil(c.width)),
-                static_cast<GLsizei>(std::ceil(c.height)));
+    gl::Scissor(r.x0, r.y0, std::max(0, r.Width()), std::max(0, r.Height()));
 }
 
 void Renderer::Bind2D() {

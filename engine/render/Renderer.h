@@ -32,6 +32,13 @@ struct ScreenRect {
     float x = 0, y = 0, width = 0, height = 0;
 };
 
+// Whole pixels of a target, x1 and y1 one past the last.
+struct PixelRect {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    int Width() const { return x1 - x0; }
+    int Height() const { return y1 - y0; }
+};
+
 struct Light {
     Vector3 direction{0.3f, -1.0f, 0.55f};  // the way the light travels
     Color color{1.0f, 0.97f, 0.92f};
@@ -130,6 +137,8 @@ public:
         // The window's 3D layer was put back from the copy of an earlier frame drawn from the
         // same meshes, camera and light; nothing of it went to the driver.
         bool layerKept = false;
+        // Only the part of it where meshes that cast nothing changed was drawn again.
+        bool layerPatched = false;
     };
     const Stats& LastFrameStats() const { return lastStats_; }
 
@@ -138,8 +147,11 @@ private:
     bool Init();
     void Begin(unsigned framebuffer, int width, int height, Color clear);
     void ClearIfPending();
+    // Colour, depth and stencil of the bound target, inside the scissor when it is on.
+    void ClearAll(Color c);
     void Bind2D();
     void ApplyClip();
+    void ApplyClip(const PixelRect* within);
     FontAtlas* AtlasFor(bool bold);
     struct Line {
         std::u32string text;
@@ -197,12 +209,28 @@ private:
     // frames in a row drew it from the same inputs, and put back while they stay the same; the
     // 2D layer is drawn over it every frame. Only a frame's first 3D flush with no 2D before it
     // is kept: the copy holds colour, not depth.
-    void LayerKey(std::vector<float>& key, const ScreenRect& area) const;
+    //
+    // The key: the frame's settings and casters (its first layerRest_ floats), then one record of
+    // RECORD floats per mesh shown and per outline, with the pixels each may touch in layerRects_.
+    void LayerKey(std::vector<float>& key, const ScreenRect& area, const Matrix4& viewProj);
+    static constexpr size_t RECORD = 23;
+    // Where this frame's layer differs from the kept one, when only records changed.
+    bool ChangedArea(ScreenRect& changed) const;
+    void KeepLayer();
     void CopyLayer();
     bool PutLayerBack();
     std::vector<float> layerKey_, lastLayerKey_, keptLayerKey_;
+    size_t layerRest_ = 0, keptRest_ = 0;
+    std::vector<ScreenRect> layerRects_, keptRects_, meshRects_;
     std::vector<char> visible_;  // of meshes_, in the view
     bool layerValid_ = false;  // the window copy holds the kept layer
+    // The layer target holds the kept frame's pixels and depth (nothing drawn into it since), so a
+    // small change can be drawn into it in part.
+    bool layerHoldsKept_ = false;
+    // How far from a changed pixel the edge pass's result may change, with room to spare.
+    static constexpr int EDGE_REACH = 9;
+    bool patching_ = false, lastStill_ = false;
+    PixelRect patch_, patchInner_;  // drawn again in the layer; put on the window, smoothed
     bool drawn2D_ = false, flushed3D_ = false;  // in this frame, before the current flush
     Color clear_;
     Stats stats_, lastStats_;

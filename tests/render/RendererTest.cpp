@@ -336,7 +336,7 @@ TEST(Renderer, StillWindowFramesKeepTheir3DLayerAndDraw2DOverIt) {
         bool backdrop = false;  // 2D drawn before the 3D
         float rectX = 10;
     };
-    bool kept = false;
+    bool kept = false, patched = false;
     auto draw = [&](const Frame& f) {
         gpu.BeginFrame(w, h, f.clear);
         if (f.backdrop) gpu.DrawRect({0, 0, float(w), float(h) / 3}, Color{0, 1, 0, 1});
@@ -353,6 +353,7 @@ TEST(Renderer, StillWindowFramesKeepTheir3DLayerAndDraw2DOverIt) {
         gpu.DrawRect({f.rectX, 10, 60, 30}, Color{1, 0, 0, 1});
         gpu.EndFrame();
         kept = gpu.LastFrameStats().layerKept;
+        patched = gpu.LastFrameStats().layerPatched;
         return gpu.ReadPixels();
     };
     const Frame still;
@@ -387,10 +388,27 @@ TEST(Renderer, StillWindowFramesKeepTheir3DLayerAndDraw2DOverIt) {
         c.apply(f);
         EXPECT_NE(draw(f).rgba, fresh.rgba) << c.what;
         EXPECT_FALSE(kept) << c.what;
-        // Back to the still scene: drawn, drawn and copied, then kept.
+        // Back to the still scene: drawn (whole or in part) until kept again.
         for (int i = 0; i < 3; ++i) EXPECT_EQ(draw(still).rgba, fresh.rgba) << c.what << " " << i;
         EXPECT_TRUE(kept) << c.what;
     }
+
+    // A mesh that casts nothing moves a little: only the pixels around it are drawn again, as a
+    // whole frame would draw them.
+    Frame nudged = still;
+    nudged.ballX = 1.0f;
+    Frame cubeMoved = still;
+    cubeMoved.cubeX = 0.4f;
+    draw(cubeMoved);
+    const ImageData whole = draw(nudged);
+    EXPECT_FALSE(patched);
+    draw(nudged);
+    EXPECT_EQ(draw(still).rgba, fresh.rgba);
+    EXPECT_TRUE(patched);
+    EXPECT_EQ(draw(nudged).rgba, whole.rgba);
+    EXPECT_TRUE(patched);
+    EXPECT_EQ(draw(nudged).rgba, whole.rgba);
+    EXPECT_TRUE(kept);
 
     // A mesh moving out of sight changes nothing drawn.
     Frame away = still;
