@@ -1,6 +1,8 @@
 #include "engine/assets/MeshData.h"
 
+#include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace engine {
 
@@ -61,6 +63,31 @@ void MeshData::Flatten() {
     }
     vertices = std::move(flat);
     indices = std::move(idx);
+}
+
+void MeshData::Weld() {
+    static_assert(sizeof(MeshVertex) == 12 * sizeof(float), "a vertex is compared as twelve floats");
+    struct Hash {
+        size_t operator()(const MeshVertex& v) const {
+            uint32_t w[12];
+            std::memcpy(w, &v, sizeof w);
+            size_t h = 0;
+            for (uint32_t x : w) h = h * 0x9e3779b97f4a7c15ull + x;
+            return h;
+        }
+    };
+    struct Same {
+        bool operator()(const MeshVertex& a, const MeshVertex& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
+    };
+    std::unordered_map<MeshVertex, uint32_t, Hash, Same> seen;
+    seen.reserve(vertices.size());
+    std::vector<MeshVertex> kept;
+    for (uint32_t& i : indices) {
+        const auto [it, added] = seen.try_emplace(vertices[i], static_cast<uint32_t>(kept.size()));
+        if (added) kept.push_back(vertices[i]);
+        i = it->second;
+    }
+    vertices = std::move(kept);
 }
 
 void MeshData::SetColor(Color c) {

@@ -31,6 +31,9 @@ struct MeshData {
     void Transform(Vector3 translation, Quaternion rotation = {}, Vector3 scale = Vector3::one());
     // One vertex per triangle corner with the face normal: the faceted look of gems.
     void Flatten();
+    // Corners alike in every attribute become one vertex (lathes and strips repeat each ring), so
+    // a renderer shades each once; corners of no triangle go.
+    void Weld();
     void SetColor(Color c);
     void BoundsOf(Vector3& min, Vector3& max) const;
 };

@@ -1247,6 +1247,7 @@ ItemMeshes::ItemLook ItemMeshes::ForItem(const ItemTemplateData& d) {
         }
     }
     if (look.mesh.Empty()) look.mesh = look.shape;
+    look.mesh.Weld();
     return look;
 }
 

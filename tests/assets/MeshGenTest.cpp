@@ -93,6 +93,33 @@ TEST(MeshLibrary, UnknownShapeIsASphereWithAWarning) {
     EXPECT_NE(lines[0].find("teapot"), std::string::npos);
 }
 
+TEST(MeshGen, WeldSharesAlikeCornersAndKeepsEveryTriangleAsItWas) {
+    const Color red{0.9f, 0.1f, 0.1f}, white{1, 1, 1};
+    // A lathe repeats each ring between strips; a ball with a painted band and a can with a
+    // creased rim and a band of its own colour keep what tells their corners apart.
+    MeshData m = MeshGen::Sphere(0.5f, red, 12, 8);
+    MeshGen::Paint(m, [&](const MeshVertex& v) { return std::fabs(v.position.y) < 0.1f ? white : red; });
+    m.Append(MeshGen::Lathe({{0, -0.4f, red}, {0.3f, -0.4f, red, true}, {0.3f, -0.1f, white}, {0.3f, 0.1f, red},
+                             {0.3f, 0.4f, red, true}, {0, 0.4f, red}},
+                            12),
+             {1, 0, 0});
+    m.vertices.push_back({{9, 9, 9}, {0, 1, 0}, red, {}});  // a corner of no triangle
+    const MeshData full = m;
+    m.Weld();
+    EXPECT_LT(m.vertices.size() * 4, full.vertices.size() * 3);
+    ASSERT_EQ(m.indices.size(), full.indices.size());
+    auto same = [](const MeshVertex& a, const MeshVertex& b) {
+        return a.position == b.position && a.normal == b.normal && a.color == b.color && a.uv == b.uv;
+    };
+    for (size_t i = 0; i < m.indices.size(); ++i)
+        ASSERT_TRUE(same(m.vertices[m.indices[i]], full.vertices[full.indices[i]])) << "corner " << i;
+    for (size_t a = 0; a < m.vertices.size(); ++a) {
+        EXPECT_NE(m.vertices[a].position, (Vector3{9, 9, 9}));
+        for (size_t b = a + 1; b < m.vertices.size(); ++b) ASSERT_FALSE(same(m.vertices[a], m.vertices[b]));
+    }
+    EXPECT_EQ(m.hull, full.hull);
+}
+
 TEST(MeshGen, FlattenGivesFacesTheirOwnNormals) {
     MeshData m = MeshGen::Sphere(0.5f, Color::white(), 8, 4);
     const size_t tris = m.TriangleCount();
