@@ -112,7 +112,7 @@ int WindowLoop::Run() {
         kept += st.layerKept ? 1 : 0;
         patched += st.layerPatched ? 1 : 0;
         shadowMaps += st.shadowMaps;
-        if (!st.layerKept) drawn = st;
+        if (!st.layerKept && !st.layerPatched) drawn = st;
         if (last_frame && !options_.screenshot.empty() && !renderer_->SaveScreenshot(options_.screenshot)) exitCode = 1;
         window_->SwapBuffers();
         if (!running || last_frame) break;
@@ -131,10 +131,12 @@ int WindowLoop::Run() {
     }
     if (options_.frames > 0) {
         // The figures a counted run is tuned by (scripts/measure-level.sh reads these lines). A
-        // frame that kept its 3D layer sent none of it, so the counts are of the last one drawn.
+        // frame that kept its 3D layer sent none of it, and one drawn in part only a few meshes,
+        // so the counts are of the last one drawn whole.
         Log::Info("[Window] last frame: " + std::to_string(drawn.triangles) + " triangles in " + std::to_string(drawn.drawCalls) +
                   " draw calls, " + std::to_string(drawn.instances) + " instances, " + std::to_string(drawn.shadowMaps) +
-                  " shadow maps drawn" + (renderer_->LastFrameStats().layerKept ? " (its 3D layer was the one drawn before)" : ""));
+                  " shadow maps drawn" +
+                  (renderer_->LastFrameStats().layerKept || renderer_->LastFrameStats().layerPatched ? " (the last frame drawn whole)" : ""));
         Log::Info("[Window] of " + std::to_string(frames) + " frames, " + std::to_string(kept) + " kept the 3D layer drawn before and " +
                   std::to_string(shadowMaps) + " shadow maps were drawn; " + std::to_string(patched) +
                   " drew their 3D layer only where it changed");
