@@ -87,7 +87,6 @@ namespace engine::gl {
     X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                            \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                      \
     X(PFNGLDRAWBUFFERPROC, DrawBuffer)                                        \
-    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                                      \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                        \
     X(PFNGLFINISHPROC, Finish)
 

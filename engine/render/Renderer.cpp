@@ -33,14 +33,15 @@ void main() {
     gl_Position = uViewProj * w;
 })";
 
-// The light of the lit meshes, shared by the shader that lights each mesh as it is drawn and the
-// one that lights a window frame's pixels once each. Four bilinear shadow comparisons a texel and
-// a quarter apart: a 4x4-texel tent, as soft as nine point-spaced taps at less than half the
-// sampling.
-const char* LIGHT_GLSL = R"(
+// Four bilinear comparisons a texel and a quarter apart: a 4x4-texel tent, as soft as nine
+// point-spaced taps at less than half the sampling.
+const char* LIT_FS = R"(#version 330 core
+in vec3 vNormal; in vec3 vView; in vec4 vColor; in vec3 vShadow;
 uniform vec3 uToLight; uniform vec4 uLightColor; uniform vec4 uSky; uniform vec4 uGround;
 uniform sampler2DShadow uShadowMap; uniform int uShadows; uniform float uShadowTexel;
-float Shadow(vec3 p) {
+out vec4 fragColor;
+float Shadow() {
+    vec3 p = vShadow;
     if (p.z > 1.0 || p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0) return 1.0;
     float d = uShadowTexel * 1.25;
     float z = p.z - 0.002;
@@ -48,10 +49,13 @@ float Shadow(vec3 p) {
               texture(uShadowMap, vec3(p.x - d, p.y + d, z)) + texture(uShadowMap, vec3(p.x + d, p.y + d, z));
     return s * 0.25;
 }
-// N and V of unit length; p the shadow map's coordinates.
-vec4 Lit(vec4 base, vec3 N, vec3 V, vec3 p) {
+void main() {
+    vec3 N = normalize(vNormal);
+    if (!gl_FrontFacing) N = -N;
     vec3 L = uToLight;
-    float sh = uShadows == 1 ? mix(0.35, 1.0, Shadow(p)) : 1.0;
+    vec3 V = normalize(vView);
+    vec4 base = vColor;
+    float sh = uShadows == 1 ? mix(0.35, 1.0, Shadow()) : 1.0;
     // Wrapped diffuse keeps the dark side soft, like toys under a lamp.
     float diffuse = max((dot(N, L) + 0.35) / 1.35, 0.0);
     vec3 ambient = mix(uGround.rgb, uSky.rgb, N.y * 0.5 + 0.5);
@@ -62,70 +66,7 @@ vec4 Lit(vec4 base, vec3 N, vec3 V, vec3 p) {
     float r1 = 1.0 - max(dot(N, V), 0.0);
     float rim = r1 * r1 * r1 * 0.2;
     vec3 c = base.rgb * (ambient + uLightColor.rgb * diffuse * sh) + vec3(specular) + rim * uSky.rgb;
-    return vec4(min(c, vec3(1.0)), base.a);
-})";
-
-const char* LIT_FS = R"(
-in vec3 vNormal; in vec3 vView; in vec4 vColor; in vec3 vShadow;
-out vec4 fragColor;
-void main() {
-    vec3 N = normalize(vNormal);
-    if (!gl_FrontFacing) N = -N;
-    fragColor = Lit(vColor, N, normalize(vView), vShadow);
-})";
-
-// The opaque meshes of a window frame only leave what lighting needs: colour and the normal. Few
-// vertex outputs keep the software driver's vertex work, triangle set-up and binning small.
-const char* SURFACE_VS = R"(#version 330 core
-in vec3 aPosition; in vec3 aNormal; in vec4 aColor;
-in mat4 iModel; in mat3 iNormal; in vec4 iTint;
-uniform mat4 uViewProj;
-out vec3 vNormal; out vec4 vColor;
-void main() {
-    vec4 w = iModel * vec4(aPosition, 1.0);
-    vNormal = iNormal * aNormal;
-    vColor = aColor * iTint;
-    gl_Position = uViewProj * w;
-})";
-
-// The normal goes folded onto an octahedron, 16 bits a coordinate split over two bytes: eight bits
-// a channel would band the highlight's 40th power, and the software driver writes and reads bytes
-// far faster than half floats.
-const char* SURFACE_FS = R"(#version 330 core
-in vec3 vNormal; in vec4 vColor;
-layout(location = 0) out vec4 albedo;
-layout(location = 1) out vec4 normal;
-void main() {
-    vec3 N = normalize(vNormal);
-    if (!gl_FrontFacing) N = -N;
-    vec3 a = N / (abs(N.x) + abs(N.y) + abs(N.z));
-    vec2 side = vec2(a.x >= 0.0 ? 1.0 : -1.0, a.y >= 0.0 ? 1.0 : -1.0);
-    vec2 p = a.z >= 0.0 ? a.xy : (1.0 - abs(a.yx)) * side;
-    vec2 q = floor((p * 0.5 + 0.5) * 65535.0 + 0.5);
-    vec2 hi = floor(q / 256.0);
-    albedo = vColor;
-    normal = vec4(hi, q - hi * 256.0) / 255.0;
-})";
-
-// The lit shader's light, once per pixel of the layer: the world position comes back from the
-// depth, and with it the view vector and the shadow map's coordinates.
-const char* LIGHTING_FS = R"(
-uniform sampler2D uAlbedo, uNormals, uDepth;
-uniform mat4 uClipToWorld, uClipToShadow; uniform vec2 uPixelToClip; uniform vec3 uCameraPos;
-out vec4 fragColor;
-void main() {
-    ivec2 px = ivec2(gl_FragCoord.xy);
-    float depth = texelFetch(uDepth, px, 0).r;
-    if (depth >= 1.0) discard;
-    vec4 e = floor(texelFetch(uNormals, px, 0) * 255.0 + 0.5);
-    vec2 p = (e.xy * 256.0 + e.zw) * (2.0 / 65535.0) - 1.0;
-    vec3 n = vec3(p, 1.0 - abs(p.x) - abs(p.y));
-    vec2 side = vec2(p.x >= 0.0 ? 1.0 : -1.0, p.y >= 0.0 ? 1.0 : -1.0);
-    if (n.z < 0.0) n.xy = (1.0 - abs(n.yx)) * side;
-    vec4 clip = vec4(gl_FragCoord.xy * uPixelToClip - 1.0, depth * 2.0 - 1.0, 1.0);
-    vec4 world = uClipToWorld * clip;
-    float iw = 1.0 / world.w;
-    fragColor = Lit(texelFetch(uAlbedo, px, 0), normalize(n), normalize(uCameraPos - world.xyz * iw), (uClipToShadow * clip).xyz * iw);
+    fragColor = vec4(min(c, vec3(1.0)), base.a);
 })";
 
 const char* DEPTH_VS = R"(#version 330 core
@@ -300,33 +241,6 @@ Matrix4 NormalMatrix(const Matrix4& m) {
     return t;
 }
 
-// A general inverse, worked in double: the depth is turned back into a position through it.
-Matrix4 Inverse(const Matrix4& a) {
-    double m[16], inv[16];
-    for (int i = 0; i < 16; ++i) m[i] = a.m[i];
-    inv[0] = m[5] * m[10] * m[15] - m[5] * m[11] * m[14] - m[9] * m[6] * m[15] + m[9] * m[7] * m[14] + m[13] * m[6] * m[11] - m[13] * m[7] * m[10];
-    inv[4] = -m[4] * m[10] * m[15] + m[4] * m[11] * m[14] + m[8] * m[6] * m[15] - m[8] * m[7] * m[14] - m[12] * m[6] * m[11] + m[12] * m[7] * m[10];
-    inv[8] = m[4] * m[9] * m[15] - m[4] * m[11] * m[13] - m[8] * m[5] * m[15] + m[8] * m[7] * m[13] + m[12] * m[5] * m[11] - m[12] * m[7] * m[9];
-    inv[12] = -m[4] * m[9] * m[14] + m[4] * m[10] * m[13] + m[8] * m[5] * m[14] - m[8] * m[6] * m[13] - m[12] * m[5] * m[10] + m[12] * m[6] * m[9];
-    inv[1] = -m[1] * m[10] * m[15] + m[1] * m[11] * m[14] + m[9] * m[2] * m[15] - m[9] * m[3] * m[14] - m[13] * m[2] * m[11] + m[13] * m[3] * m[10];
-    inv[5] = m[0] * m[10] * m[15] - m[0] * m[11] * m[14] - m[8] * m[2] * m[15] + m[8] * m[3] * m[14] + m[12] * m[2] * m[11] - m[12] * m[3] * m[10];
-    inv[9] = -m[0] * m[9] * m[15] + m[0] * m[11] * m[13] + m[8] * m[1] * m[15] - m[8] * m[3] * m[13] - m[12] * m[1] * m[11] + m[12] * m[3] * m[9];
-    inv[13] = m[0] * m[9] * m[14] - m[0] * m[10] * m[13] - m[8] * m[1] * m[14] + m[8] * m[2] * m[13] + m[12] * m[1] * m[10] - m[12] * m[2] * m[9];
-    inv[2] = m[1] * m[6] * m[15] - m[1] * m[7] * m[14] - m[5] * m[2] * m[15] + m[5] * m[3] * m[14] + m[13] * m[2] * m[7] - m[13] * m[3] * m[6];
-    inv[6] = -m[0] * m[6] * m[15] + m[0] * m[7] * m[14] + m[4] * m[2] * m[15] - m[4] * m[3] * m[14] - m[12] * m[2] * m[7] + m[12] * m[3] * m[6];
-    inv[10] = m[0] * m[5] * m[15] - m[0] * m[7] * m[13] - m[4] * m[1] * m[15] + m[4] * m[3] * m[13] + m[12] * m[1] * m[7] - m[12] * m[3] * m[5];
-    inv[14] = -m[0] * m[5] * m[14] + m[0] * m[6] * m[13] + m[4] * m[1] * m[14] - m[4] * m[2] * m[13] - m[12] * m[1] * m[6] + m[12] * m[2] * m[5];
-    inv[3] = -m[1] * m[6] * m[11] + m[1] * m[7] * m[10] + m[5] * m[2] * m[11] - m[5] * m[3] * m[10] - m[9] * m[2] * m[7] + m[9] * m[3] * m[6];
-    inv[7] = m[0] * m[6] * m[11] - m[0] * m[7] * m[10] - m[4] * m[2] * m[11] + m[4] * m[3] * m[10] + m[8] * m[2] * m[7] - m[8] * m[3] * m[6];
-    inv[11] = -m[0] * m[5] * m[11] + m[0] * m[7] * m[9] + m[4] * m[1] * m[11] - m[4] * m[3] * m[9] - m[8] * m[1] * m[7] + m[8] * m[3] * m[5];
-    inv[15] = m[0] * m[5] * m[10] - m[0] * m[6] * m[9] - m[4] * m[1] * m[10] + m[4] * m[2] * m[9] + m[8] * m[1] * m[6] - m[8] * m[2] * m[5];
-    double det = m[0] * inv[0] + m[1] * inv[4] + m[2] * inv[8] + m[3] * inv[12];
-    if (std::fabs(det) < 1e-300) det = 1e-300;
-    Matrix4 r;
-    for (int i = 0; i < 16; ++i) r.m[i] = static_cast<float>(inv[i] / det);
-    return r;
-}
-
 std::u32string Decode(std::string_view s) {
     std::u32string out;
     for (size_t i = 0; i < s.size();) {
@@ -412,17 +326,14 @@ std::unique_ptr<Renderer> Renderer::Create(gl::Loader loader, std::string progra
 bool Renderer::Init() {
     const auto* name = gl::GetString(GL_RENDERER);
     device_ = name ? reinterpret_cast<const char*>(name) : "unknown";
-    const std::string version = "#version 330 core\n";
-    lit_ = Shader::Build("lit", LIT_VS, (version + LIGHT_GLSL + LIT_FS).c_str(), &programs_);
+    lit_ = Shader::Build("lit", LIT_VS, LIT_FS, &programs_);
     depth_ = Shader::Build("depth", DEPTH_VS, DEPTH_FS, &programs_);
     outline_ = Shader::Build("outline", OUTLINE_VS, OUTLINE_FS, &programs_);
     shape_ = Shader::Build("shape", SHAPE_VS, SHAPE_FS, &programs_);
     text_ = Shader::Build("text", TEXT_VS, TEXT_FS, &programs_);
     smooth_ = Shader::Build("smooth", SMOOTH_VS, SMOOTH_FS, &programs_);
-    surface_ = Shader::Build("surface", SURFACE_VS, SURFACE_FS, &programs_);
-    lighting_ = Shader::Build("lighting", SMOOTH_VS, (version + LIGHT_GLSL + LIGHTING_FS).c_str(), &programs_);
     copy_ = Shader::Build("copy", SMOOTH_VS, COPY_FS, &programs_);
-    if (!lit_ || !depth_ || !outline_ || !shape_ || !text_ || !smooth_ || !surface_ || !lighting_ || !copy_) return false;
+    if (!lit_ || !depth_ || !outline_ || !shape_ || !text_ || !smooth_ || !copy_) return false;
     GLint samples = 0;
     gl::GetIntegerv(GL_SAMPLES, &samples);
     windowMultisampled_ = samples > 1;
@@ -667,37 +578,19 @@ bool Renderer::EnsureLayer(int width, int height) {
         gl::GenTextures(1, &tex);
         gl::BindTexture(GL_TEXTURE_2D, tex);
         gl::TexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internal), width, height, 0, format, type, nullptr);
-        // The edge pass filters the colour between texels; everything else is fetched whole.
-        const GLint filter = &tex == &layer_.color ? GL_LINEAR : GL_NEAREST;
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        // The edge pass filters the colour between texels.
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     };
     make(layer_.color, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
     make(layer_.depth, GL_DEPTH24_STENCIL8, GL_DEPTH_STENCIL, GL_UNSIGNED_INT_24_8);
-    // Sixteen bits a channel: the light multiplies the colour, and at eight its rounding would
-    // show as a level's step in half the pixels.
-    make(layer_.albedo, GL_RGBA16, GL_RGBA, GL_UNSIGNED_SHORT);
-    make(layer_.normal, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
-    bool ok = true;
-    auto frame = [&](unsigned& fbo, std::initializer_list<unsigned> colors, bool depth) {
-        gl::GenFramebuffers(1, &fbo);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, fbo);
-        GLenum buffers[2] = {GL_NONE, GL_NONE};
-        GLsizei n = 0;
-        for (unsigned c : colors) {
-            gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + n, GL_TEXTURE_2D, c, 0);
-            buffers[n] = GL_COLOR_ATTACHMENT0 + n;
-            ++n;
-        }
-        if (depth) gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, layer_.depth, 0);
-        gl::DrawBuffers(n, buffers);
-        ok = ok && gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    };
-    frame(layer_.fbo, {layer_.color}, true);
-    frame(layer_.surfaceFbo, {layer_.albedo, layer_.normal}, true);
-    frame(layer_.lightFbo, {layer_.color}, false);
+    gl::GenFramebuffers(1, &layer_.fbo);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, layer_.color, 0);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_TEXTURE_2D, layer_.depth, 0);
+    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!ok) {
         Log::Warning("[Renderer] the driver refused the window's drawing layer; window frames are drawn without edge smoothing");
@@ -711,52 +604,12 @@ bool Renderer::EnsureLayer(int width, int height) {
 }
 
 void Renderer::DeleteLayer() {
-    for (unsigned* fbo : {&layer_.fbo, &layer_.surfaceFbo, &layer_.lightFbo})
-        if (*fbo) gl::DeleteFramebuffers(1, fbo);
-    for (unsigned* tex : {&layer_.color, &layer_.depth, &layer_.albedo, &layer_.normal})
+    if (layer_.fbo) gl::DeleteFramebuffers(1, &layer_.fbo);
+    for (unsigned* tex : {&layer_.color, &layer_.depth})
         if (*tex) gl::DeleteTextures(1, tex);
     const bool failed = layer_.failed;
     layer_ = {};
     layer_.failed = failed;
-}
-
-void Renderer::LightLayer(ScreenRect area, const Matrix4& viewProj, const Matrix4& lightViewProj, bool haveShadow) {
-    if (area.width <= 0 || area.height <= 0) return;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, layer_.lightFbo);
-    gl::Disable(GL_DEPTH_TEST);
-    gl::Disable(GL_CULL_FACE);
-    ApplyClip();
-    const Matrix4 clipToWorld = Inverse(viewProj);
-    Matrix4 toMap;  // -1..1 to 0..1
-    toMap.At(0, 0) = toMap.At(1, 1) = toMap.At(2, 2) = 0.5f;
-    toMap.At(0, 3) = toMap.At(1, 3) = toMap.At(2, 3) = 0.5f;
-    lighting_->Use();
-    lighting_->Set("uRect", Color{area.x, area.y, area.width, area.height});
-    lighting_->Set("uViewport", Vector2{static_cast<float>(width_), static_cast<float>(height_)});
-    lighting_->Set("uPixelToClip", Vector2{2.0f / width_, 2.0f / height_});
-    lighting_->Set("uClipToWorld", clipToWorld);
-    lighting_->Set("uClipToShadow", toMap * lightViewProj * clipToWorld);
-    lighting_->Set("uCameraPos", cameraPos_);
-    lighting_->Set("uToLight", -light_.direction.Normalized());
-    lighting_->Set("uLightColor", Color{light_.color.r * light_.intensity, light_.color.g * light_.intensity, light_.color.b * light_.intensity, 1});
-    lighting_->Set("uSky", light_.sky);
-    lighting_->Set("uGround", light_.ground);
-    lighting_->Set("uShadows", haveShadow ? 1 : 0);
-    lighting_->Set("uShadowTexel", 1.0f / shadowSize_);
-    lighting_->Set("uShadowMap", 1);
-    lighting_->Set("uAlbedo", 2);
-    lighting_->Set("uNormals", 3);
-    lighting_->Set("uDepth", 4);
-    gl::ActiveTexture(GL_TEXTURE2);
-    gl::BindTexture(GL_TEXTURE_2D, layer_.albedo);
-    gl::ActiveTexture(GL_TEXTURE3);
-    gl::BindTexture(GL_TEXTURE_2D, layer_.normal);
-    gl::ActiveTexture(GL_TEXTURE4);
-    gl::BindTexture(GL_TEXTURE_2D, layer_.depth);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindVertexArray(quadVao_);
-    gl::DrawArrays(GL_TRIANGLES, 0, 6);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, layer_.fbo);
 }
 
 void Renderer::ToWindow() {
@@ -1047,18 +900,7 @@ void Renderer::Flush3D() {
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::ActiveTexture(GL_TEXTURE0);
-    if (inLayer_ && !opaqueBatches_.empty()) {
-        gl::BindFramebuffer(GL_FRAMEBUFFER, layer_.surfaceFbo);
-        surface_->Use();
-        surface_->Set("uViewProj", viewProj);
-        for (const Batch& b : opaqueBatches_) DrawBatch(b);
-        LightLayer(area, viewProj, lightViewProj, haveShadow);
-        gl::Enable(GL_DEPTH_TEST);
-        gl::Enable(GL_CULL_FACE);
-        lit_->Use();
-    } else {
-        for (const Batch& b : opaqueBatches_) DrawBatch(b);
-    }
+    for (const Batch& b : opaqueBatches_) DrawBatch(b);
     if (!clearBatches_.empty()) {
         gl::Enable(GL_BLEND);
         gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -5,9 +5,8 @@
 // A frame: Begin (window or render target) -> 3D draws are queued -> the first 2D draw or End
 // renders the queue (shadow pass, lit pass, outlines) -> 2D draws go straight to the target.
 //
-// A window frame is drawn into a layer of its own up to its 3D pass: the opaque meshes leave
-// their colour, normal and depth there and are lit once per pixel, and the edge pass takes the
-// layer to the window. Targets (pictures, camera textures) light each mesh as it is drawn.
+// A window frame is drawn into a layer of its own up to and with its 3D pass; the edge pass takes
+// the layer to the window, and the 2D over the 3D goes straight to the window.
 #include <memory>
 #include <optional>
 #include <string>
@@ -173,8 +172,6 @@ private:
     // The layer of a window frame: made (or resized) on demand; false when the driver refuses it.
     bool EnsureLayer(int width, int height);
     void DeleteLayer();
-    // Lights the layer's opaque pixels inside the rectangle once each.
-    void LightLayer(ScreenRect area, const Matrix4& viewProj, const Matrix4& lightViewProj, bool haveShadow);
     // Puts the layer on the window, the edges inside the rectangle smoothed; later draws go
     // straight to the window.
     void LeaveLayer(ScreenRect area);
@@ -241,10 +238,8 @@ private:
     int smoothWidth_ = 0, smoothHeight_ = 0;
 
     struct Layer {
-        unsigned fbo = 0;       // colour + depth/stencil: everything up to the edge pass
-        unsigned surfaceFbo = 0;  // albedo + normal + the same depth: the opaque meshes
-        unsigned lightFbo = 0;  // colour alone, so the lighting reads the depth it does not write
-        unsigned color = 0, depth = 0, albedo = 0, normal = 0;
+        unsigned fbo = 0;  // colour + depth/stencil: everything up to the edge pass
+        unsigned color = 0, depth = 0;
         int width = 0, height = 0;
         bool failed = false;
     };
@@ -252,7 +247,7 @@ private:
     bool inLayer_ = false;
 
     PictureCache programs_{""};
-    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_, smooth_, surface_, lighting_, copy_;
+    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_, smooth_, copy_;
     unsigned quadVao_ = 0, quadVbo_ = 0, textVao_ = 0, textVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;
