@@ -68,7 +68,8 @@ cat > "$work/falling.txt" <<'SCRIPT'
 SCRIPT
 
 k=0
-# run FRAMES [script]: prints "<nanoseconds> <peak kB> <cpu seconds> <frames that kept the 3D layer> <shadow maps drawn>"
+# run FRAMES [script]: prints "<nanoseconds> <peak kB> <cpu seconds> <frames that kept the 3D layer> <shadow maps drawn>
+# <frames that drew their 3D layer only in part>"
 run() {
     k=$((k + 1))
     local args=(--screenshot "$work/shot.png" --frames "$1" --screen 540x960 --scene 2-GameLevel --seed 7
@@ -79,20 +80,22 @@ run() {
     /usr/bin/time -f "%M %U %S" -o "$work/rss" "$exe" "${args[@]}" >"$work/log" 2>&1 || { cat "$work/log" >&2; exit 1; }
     t1=$(date +%s%N)
     local drew
-    drew=$(grep -o 'frames, [0-9]* kept the 3D layer drawn before and [0-9]*' "$work/log" | awk '{print $2, $NF}' || true)
-    echo "$((t1 - t0)) $(awk '{print $1, $2 + $3}' "$work/rss") ${drew:-0 0}"
+    drew=$(grep -o 'frames, [0-9]* kept the 3D layer drawn before and [0-9]* shadow maps were drawn; [0-9]*' "$work/log" |
+           awk '{print $2, $10, $NF}' || true)
+    echo "$((t1 - t0)) $(awk '{print $1, $2 + $3}' "$work/rss") ${drew:-0 0 0}"
 }
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 few=30
 many=330
 load0=$(cut -d' ' -f1 /proc/loadavg)
-# pairs SCRIPT: per run "<ns a frame> <cpu ms a frame> <frames kept> <shadow maps>" over frames few..many
+# pairs SCRIPT: per run "<ns a frame> <cpu ms a frame> <frames kept> <shadow maps> <frames drawn in part>" over
+# frames few..many
 pairs() {
     for _ in $(seq "$runs"); do
         a=$(run $few "$1")
         b=$(run $many "$1")
-        echo "$a $b" | awk -v n=$((many - few)) '{printf "%d %.3f %d %d\n", ($6 - $1) / n, ($8 - $3) * 1000 / n, $9 - $4, $10 - $5}'
+        echo "$a $b" | awk -v n=$((many - few)) '{printf "%d %.3f %d %d %d\n", ($7 - $1) / n, ($9 - $3) * 1000 / n, $10 - $4, $11 - $5, $12 - $6}'
     done
 }
 still=$(pairs "$work/script.txt")
@@ -100,12 +103,14 @@ frame=$(echo "$still" | cut -d' ' -f1 | median)
 cpu=$(echo "$still" | cut -d' ' -f2 | median)
 keptStill=$(echo "$still" | cut -d' ' -f3 | median)
 mapsStill=$(echo "$still" | cut -d' ' -f4 | median)
+partStill=$(echo "$still" | cut -d' ' -f5 | median)
 drawn=$(grep -o 'last frame: .*' "$work/log" | head -1 || true)
 falling=$(pairs "$work/falling.txt")
 frameFalling=$(echo "$falling" | cut -d' ' -f1 | median)
 cpuFalling=$(echo "$falling" | cut -d' ' -f2 | median)
 keptFalling=$(echo "$falling" | cut -d' ' -f3 | median)
 mapsFalling=$(echo "$falling" | cut -d' ' -f4 | median)
+partFalling=$(echo "$falling" | cut -d' ' -f5 | median)
 first=$(for _ in $(seq "$runs"); do run 1 | cut -d' ' -f1; done | median)
 rssRuns=$(( runs < 3 ? runs : 3 ))
 rss=$(for _ in $(seq "$rssRuns"); do run "$session" "$work/script.txt" | cut -d' ' -f2; done | median)
@@ -114,9 +119,9 @@ load1=$(cut -d' ' -f1 /proc/loadavg)
 echo "cores: $(nproc); load average $load0 at the start, $load1 at the end; renderer: $(grep -o 'drawing with .*' "$work/log" | head -1)"
 n=$((many - few))
 awk -v ns="$frame" -v cpu="$cpu" 'BEGIN {printf "median frame time, 252 items: %.2f ms (%.0f fps); processor time %.1f ms a frame, all threads\n", ns / 1e6, 1e9 / ns, cpu}'
-echo "  (frames $few-$many of the pile at rest: $keptStill of $n kept the 3D layer drawn before, $mapsStill shadow maps drawn)"
+echo "  (frames $few-$many of the pile at rest: $keptStill of $n kept the 3D layer drawn before, $partStill drew it in part, $mapsStill shadow maps drawn)"
 awk -v ns="$frameFalling" -v cpu="$cpuFalling" 'BEGIN {printf "median frame time while the pile falls and settles: %.2f ms (%.0f fps); processor time %.1f ms a frame\n", ns / 1e6, 1e9 / ns, cpu}'
-echo "  (frames $few-$many from the level's first second: $keptFalling of $n kept the 3D layer, $mapsFalling shadow maps drawn)"
+echo "  (frames $few-$many from the level's first second: $keptFalling of $n kept the 3D layer, $partFalling drew it in part, $mapsFalling shadow maps drawn)"
 if [ -n "$drawn" ]; then echo "$drawn"; fi
 awk -v ns="$first" 'BEGIN {printf "start to the first drawn frame of the level scene: %.0f ms\n", ns / 1e6}'
 awk -v kb="$rss" -v n="$session" 'BEGIN {printf "peak resident memory, %d-frame session: %.1f MB\n", n, kb / 1024}'
