@@ -327,13 +327,27 @@ bool Renderer::Init() {
     const auto* name = gl::GetString(GL_RENDERER);
     device_ = name ? reinterpret_cast<const char*>(name) : "unknown";
     lit_ = Shader::Build("lit", LIT_VS, LIT_FS, &programs_);
+    {
+        // Opaque meshes need no alpha: colour, normal, view vector and map coordinates make 12
+        // fragment inputs, three vec4s instead of four for the software renderer to set up and
+        // bin per triangle.
+        auto opaque = [](std::string src, std::string from, std::string to) {
+            const size_t at = src.find(from);
+            return at == std::string::npos ? std::string() : src.replace(at, from.size(), to);
+        };
+        std::string vs = opaque(LIT_VS, "out vec4 vColor;", "out vec3 vColor;");
+        vs = opaque(vs, "vColor = aColor * iTint;", "vColor = aColor.rgb * iTint.rgb;");
+        std::string fs = opaque(LIT_FS, "in vec4 vColor;", "in vec3 vColor;");
+        fs = opaque(fs, "vec4 base = vColor;", "vec4 base = vec4(vColor, 1.0);");
+        if (!vs.empty() && !fs.empty()) litOpaque_ = Shader::Build("lit opaque", vs.c_str(), fs.c_str(), &programs_);
+    }
     depth_ = Shader::Build("depth", DEPTH_VS, DEPTH_FS, &programs_);
     outline_ = Shader::Build("outline", OUTLINE_VS, OUTLINE_FS, &programs_);
     shape_ = Shader::Build("shape", SHAPE_VS, SHAPE_FS, &programs_);
     text_ = Shader::Build("text", TEXT_VS, TEXT_FS, &programs_);
     smooth_ = Shader::Build("smooth", SMOOTH_VS, SMOOTH_FS, &programs_);
     copy_ = Shader::Build("copy", SMOOTH_VS, COPY_FS, &programs_);
-    if (!lit_ || !depth_ || !outline_ || !shape_ || !text_ || !smooth_ || !copy_) return false;
+    if (!lit_ || !litOpaque_ || !depth_ || !outline_ || !shape_ || !text_ || !smooth_ || !copy_) return false;
     GLint samples = 0;
     gl::GetIntegerv(GL_SAMPLES, &samples);
     windowMultisampled_ = samples > 1;
@@ -886,22 +900,28 @@ void Renderer::Flush3D() {
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
     gl::FrontFace(GL_CW);  // outward faces wind clockwise on screen with this camera convention
-    lit_->Use();
-    lit_->Set("uViewProj", viewProj);
-    lit_->Set("uLightViewProj", lightViewProj);
-    lit_->Set("uToLight", -light_.direction.Normalized());
-    lit_->Set("uLightColor", Color{light_.color.r * light_.intensity, light_.color.g * light_.intensity, light_.color.b * light_.intensity, 1});
-    lit_->Set("uSky", light_.sky);
-    lit_->Set("uGround", light_.ground);
-    lit_->Set("uCameraPos", cameraPos_);
-    lit_->Set("uShadows", haveShadow ? 1 : 0);
-    lit_->Set("uShadowTexel", 1.0f / shadowSize_);
-    lit_->Set("uShadowMap", 1);
+    auto useLit = [&](Shader& lit) {
+        lit.Use();
+        lit.Set("uViewProj", viewProj);
+        lit.Set("uLightViewProj", lightViewProj);
+        lit.Set("uToLight", -light_.direction.Normalized());
+        lit.Set("uLightColor", Color{light_.color.r * light_.intensity, light_.color.g * light_.intensity, light_.color.b * light_.intensity, 1});
+        lit.Set("uSky", light_.sky);
+        lit.Set("uGround", light_.ground);
+        lit.Set("uCameraPos", cameraPos_);
+        lit.Set("uShadows", haveShadow ? 1 : 0);
+        lit.Set("uShadowTexel", 1.0f / shadowSize_);
+        lit.Set("uShadowMap", 1);
+    };
     gl::ActiveTexture(GL_TEXTURE1);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::ActiveTexture(GL_TEXTURE0);
-    for (const Batch& b : opaqueBatches_) DrawBatch(b);
+    if (!opaqueBatches_.empty()) {
+        useLit(*litOpaque_);
+        for (const Batch& b : opaqueBatches_) DrawBatch(b);
+    }
     if (!clearBatches_.empty()) {
+        useLit(*lit_);
         gl::Enable(GL_BLEND);
         gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         gl::DepthMask(GL_FALSE);

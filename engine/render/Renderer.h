@@ -247,7 +247,7 @@ private:
     bool inLayer_ = false;
 
     PictureCache programs_{""};
-    std::unique_ptr<Shader> lit_, depth_, outline_, shape_, text_, smooth_, copy_;
+    std::unique_ptr<Shader> lit_, litOpaque_, depth_, outline_, shape_, text_, smooth_, copy_;
     unsigned quadVao_ = 0, quadVbo_ = 0, textVao_ = 0, textVbo_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     int shadowSize_ = 1024;
