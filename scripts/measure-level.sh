@@ -98,19 +98,11 @@ pairs() {
         echo "$a $b" | awk -v n=$((many - few)) '{printf "%d %.3f %d %d %d\n", ($7 - $1) / n, ($9 - $3) * 1000 / n, $10 - $4, $11 - $5, $12 - $6}'
     done
 }
-still=$(pairs "$work/script.txt")
-frame=$(echo "$still" | cut -d' ' -f1 | median)
-cpu=$(echo "$still" | cut -d' ' -f2 | median)
-keptStill=$(echo "$still" | cut -d' ' -f3 | median)
-mapsStill=$(echo "$still" | cut -d' ' -f4 | median)
-partStill=$(echo "$still" | cut -d' ' -f5 | median)
+# medians PAIRS: the median of each of the five columns, on one line
+medians() { for c in 1 2 3 4 5; do echo "$1" | cut -d' ' -f$c | median; done | paste -sd' '; }
+read -r frame cpu keptStill mapsStill partStill <<<"$(medians "$(pairs "$work/script.txt")")"
 drawn=$(grep -o 'last frame: .*' "$work/log" | head -1 || true)
-falling=$(pairs "$work/falling.txt")
-frameFalling=$(echo "$falling" | cut -d' ' -f1 | median)
-cpuFalling=$(echo "$falling" | cut -d' ' -f2 | median)
-keptFalling=$(echo "$falling" | cut -d' ' -f3 | median)
-mapsFalling=$(echo "$falling" | cut -d' ' -f4 | median)
-partFalling=$(echo "$falling" | cut -d' ' -f5 | median)
+read -r frameFalling cpuFalling keptFalling mapsFalling partFalling <<<"$(medians "$(pairs "$work/falling.txt")")"
 first=$(for _ in $(seq "$runs"); do run 1 | cut -d' ' -f1; done | median)
 rssRuns=$(( runs < 3 ? runs : 3 ))
 rss=$(for _ in $(seq "$rssRuns"); do run "$session" "$work/script.txt" | cut -d' ' -f2; done | median)
