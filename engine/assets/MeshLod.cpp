@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -98,6 +100,54 @@ MeshData CoarseMesh(const MeshData& mesh, float keep, float error, bool keepPatt
         }
         out.indices.push_back(remap[i]);
     }
+    return out;
+}
+
+DepthMesh DepthCopy(const MeshData& mesh, float error) {
+    DepthMesh out;
+    // Welded by exact position: a seam between normals or colours is no border to the shadow.
+    struct Bits {
+        size_t operator()(const Vector3& p) const {
+            // Plus zero: -0 and 0 are one place.
+            const float f[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f};
+            uint32_t b[3];
+            std::memcpy(b, f, sizeof(b));
+            return (static_cast<size_t>(b[0]) * 73856093u) ^ (static_cast<size_t>(b[1]) * 19349663u) ^ (static_cast<size_t>(b[2]) * 83492791u);
+        }
+    };
+    std::unordered_map<Vector3, uint32_t, Bits> at;
+    at.reserve(mesh.vertices.size());
+    std::vector<uint32_t> remap(mesh.vertices.size());
+    for (size_t i = 0; i < mesh.vertices.size(); ++i) {
+        auto [it, fresh] = at.try_emplace(mesh.vertices[i].position, static_cast<uint32_t>(out.positions.size()));
+        if (fresh) out.positions.push_back(mesh.vertices[i].position);
+        remap[i] = it->second;
+    }
+    out.indices.reserve(mesh.indices.size());
+    for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
+        const uint32_t a = remap[mesh.indices[t]], b = remap[mesh.indices[t + 1]], c = remap[mesh.indices[t + 2]];
+        // A triangle with two corners at one place covers no texel.
+        if (a == b || b == c || c == a) continue;
+        out.indices.insert(out.indices.end(), {a, b, c});
+    }
+    SimplifyFn simplify = out.TriangleCount() >= MIN_TRIANGLES ? Simplifier() : nullptr;
+    if (simplify) {
+        std::vector<uint32_t> simplified(out.indices.size());
+        simplified.resize(simplify(simplified.data(), out.indices.data(), out.indices.size(), &out.positions[0].x, out.positions.size(),
+                                   sizeof(Vector3), 0, error, 0u, nullptr));
+        out.indices = std::move(simplified);
+    }
+    // Only the corners still used, in the order first used.
+    std::vector<uint32_t> used(out.positions.size(), UINT32_MAX);
+    std::vector<Vector3> positions;
+    for (uint32_t& i : out.indices) {
+        if (used[i] == UINT32_MAX) {
+            used[i] = static_cast<uint32_t>(positions.size());
+            positions.push_back(out.positions[i]);
+        }
+        i = used[i];
+    }
+    out.positions = std::move(positions);
     return out;
 }
 

@@ -13,4 +13,18 @@ namespace engine {
 // libmeshoptimizer2d, opened on first use) is missing; then the full mesh is drawn.
 MeshData CoarseMesh(const MeshData& mesh, float keep = 0.35f, float error = 0.03f, bool keepPatterns = false);
 
+// Positions and triangles only, for a pass that writes depth alone.
+struct DepthMesh {
+    std::vector<Vector3> positions;
+    std::vector<uint32_t> indices;
+    size_t TriangleCount() const { return indices.size() / 3; }
+    bool Empty() const { return indices.empty(); }
+};
+
+// The surface of `mesh` for a shadow map: corners at one place are one vertex whatever their
+// normal, colour or picture coordinates, so the simplifier sees one closed surface, and that is
+// simplified while it moves by no more than `error` of the mesh's size. Triangles keep their
+// winding. With the simplifier missing, just the welded surface.
+DepthMesh DepthCopy(const MeshData& mesh, float error);
+
 }  // namespace engine

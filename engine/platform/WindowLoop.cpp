@@ -133,7 +133,8 @@ int WindowLoop::Run() {
         // The figures a counted run is tuned by (scripts/measure-level.sh reads these lines). A
         // frame that kept its 3D layer sent none of it, and one drawn in part only a few meshes,
         // so the counts are of the last one drawn whole.
-        Log::Info("[Window] last frame: " + std::to_string(drawn.triangles) + " triangles in " + std::to_string(drawn.drawCalls) +
+        Log::Info("[Window] last frame: " + std::to_string(drawn.triangles) + " triangles (" + std::to_string(drawn.shadowTriangles) +
+                  " of them into the shadow map) in " + std::to_string(drawn.drawCalls) +
                   " draw calls, " + std::to_string(drawn.instances) + " instances, " + std::to_string(drawn.shadowMaps) +
                   " shadow maps drawn" +
                   (renderer_->LastFrameStats().layerKept || renderer_->LastFrameStats().layerPatched ? " (the last frame drawn whole)" : ""));

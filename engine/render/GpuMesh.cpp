@@ -1,15 +1,24 @@
 #include "engine/render/GpuMesh.h"
 
+#include <algorithm>
 #include <cstddef>
 
 #include "engine/render/GL.h"
 
 namespace engine {
 
-std::shared_ptr<GpuMesh> GpuMesh::Upload(const MeshData& mesh) {
+namespace {
+
+uint64_t NextSerial() {
     static uint64_t uploads = 0;
+    return ++uploads;
+}
+
+}  // namespace
+
+std::shared_ptr<GpuMesh> GpuMesh::Upload(const MeshData& mesh) {
     std::shared_ptr<GpuMesh> g(new GpuMesh());
-    g->serial_ = ++uploads;
+    g->serial_ = NextSerial();
     mesh.BoundsOf(g->min_, g->max_);
     g->center_ = (g->min_ + g->max_) * 0.5f;
     for (const auto& v : mesh.vertices) g->radius_ = std::max(g->radius_, Vector3::Distance(v.position, g->center_));
@@ -33,6 +42,34 @@ std::shared_ptr<GpuMesh> GpuMesh::Upload(const MeshData& mesh) {
     gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
     gl::EnableVertexAttribArray(3);
     gl::VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    gl::BindVertexArray(0);
+    return g;
+}
+
+std::shared_ptr<GpuMesh> GpuMesh::UploadDepth(const std::vector<Vector3>& positions, const std::vector<uint32_t>& indices) {
+    static_assert(sizeof(Vector3) == 3 * sizeof(float), "positions go to the driver as packed floats");
+    std::shared_ptr<GpuMesh> g(new GpuMesh());
+    g->serial_ = NextSerial();
+    g->min_ = {1e30f, 1e30f, 1e30f};
+    g->max_ = {-1e30f, -1e30f, -1e30f};
+    for (const Vector3& p : positions) {
+        g->min_ = {std::min(g->min_.x, p.x), std::min(g->min_.y, p.y), std::min(g->min_.z, p.z)};
+        g->max_ = {std::max(g->max_.x, p.x), std::max(g->max_.y, p.y), std::max(g->max_.z, p.z)};
+    }
+    if (positions.empty()) g->min_ = g->max_ = {};
+    g->center_ = (g->min_ + g->max_) * 0.5f;
+    for (const Vector3& p : positions) g->radius_ = std::max(g->radius_, Vector3::Distance(p, g->center_));
+    g->indexCount_ = static_cast<int>(indices.size());
+    gl::GenVertexArrays(1, &g->vao_);
+    gl::BindVertexArray(g->vao_);
+    gl::GenBuffers(1, &g->vbo_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, g->vbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(Vector3)), positions.data(), GL_STATIC_DRAW);
+    gl::GenBuffers(1, &g->ibo_);
+    gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo_);
+    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    gl::EnableVertexAttribArray(0);
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
     gl::BindVertexArray(0);
     return g;
 }

@@ -2,6 +2,7 @@
 // A mesh uploaded to the GPU, with the bounds the shadow fit and picture framing use.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/assets/MeshData.h"
 
@@ -10,6 +11,8 @@ namespace engine {
 class GpuMesh {
 public:
     static std::shared_ptr<GpuMesh> Upload(const MeshData& mesh);
+    // Positions alone, tightly packed, for passes that write depth only.
+    static std::shared_ptr<GpuMesh> UploadDepth(const std::vector<Vector3>& positions, const std::vector<uint32_t>& indices);
     ~GpuMesh();
     GpuMesh(const GpuMesh&) = delete;
     GpuMesh& operator=(const GpuMesh&) = delete;
@@ -25,6 +28,10 @@ public:
     // Bounding sphere in the mesh's own space.
     Vector3 Center() const { return center_; }
     float Radius() const { return radius_; }
+
+    // What the shadow pass draws for this mesh: a coarser depth-only copy when one is set.
+    const GpuMesh& Caster() const { return caster_ ? *caster_ : *this; }
+    void SetCaster(std::shared_ptr<const GpuMesh> caster) { caster_ = std::move(caster); }
     Vector3 BoundsMin() const { return min_; }
     Vector3 BoundsMax() const { return max_; }
 
@@ -35,6 +42,7 @@ private:
     Vector3 center_, min_, max_;
     float radius_ = 0;
     uint64_t serial_ = 0;
+    std::shared_ptr<const GpuMesh> caster_;
 };
 
 }  // namespace engine

@@ -713,7 +713,7 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
     key.insert(key.end(), {dir.x, dir.y, dir.z, static_cast<float>(shadowSize_)});
     for (const auto& d : meshes_) {
         if (!d.castShadow) continue;
-        const uint64_t serial = d.mesh->Serial();
+        const uint64_t serial = d.mesh->Caster().Serial();
         float id[2];
         std::memcpy(id, &serial, sizeof(id));
         key.insert(key.end(), std::begin(id), std::end(id));
@@ -746,7 +746,9 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
     gl::PolygonOffset(2.0f, 4.0f);
     depth_->Use();
     depth_->Set("uViewProj", lightViewProj);
+    const long before = stats_.triangles;
     for (const Batch& b : casterBatches_) DrawBatch(b);
+    stats_.shadowTriangles += stats_.triangles - before;
     // The software driver frees a drawn batch's memory only when it takes the same slot for the
     // next one, and takes the first finished slot: waiting here lets the frame's lit pass reuse
     // the shadow pass's memory instead of holding both.
@@ -843,22 +845,26 @@ void Renderer::Flush3D() {
         // Whatever this frame drew first, the next one may not copy it as its own.
         lastLayerKey_.clear();
     }
-    auto byMesh = [](std::vector<Entry>& list) {
+    // The shadow pass draws each mesh's caster copy: the copies of one look share a run.
+    auto shown = [](const MeshDraw& d) { return d.mesh; };
+    auto cast = [](const MeshDraw& d) { return &d.mesh->Caster(); };
+    auto byMesh = [](std::vector<Entry>& list, auto meshOf) {
         std::unordered_map<const GpuMesh*, float> nearest;
         for (const Entry& e : list) {
-            auto [it, fresh] = nearest.try_emplace(e.draw->mesh, e.depth);
+            auto [it, fresh] = nearest.try_emplace(meshOf(*e.draw), e.depth);
             if (!fresh) it->second = std::min(it->second, e.depth);
         }
         std::stable_sort(list.begin(), list.end(), [&](const Entry& a, const Entry& b) {
-            if (a.draw->mesh != b.draw->mesh) {
-                const float na = nearest[a.draw->mesh], nb = nearest[b.draw->mesh];
-                return na != nb ? na < nb : std::less<const GpuMesh*>()(a.draw->mesh, b.draw->mesh);
+            const GpuMesh *ma = meshOf(*a.draw), *mb = meshOf(*b.draw);
+            if (ma != mb) {
+                const float na = nearest[ma], nb = nearest[mb];
+                return na != nb ? na < nb : std::less<const GpuMesh*>()(ma, mb);
             }
             return a.depth < b.depth;
         });
     };
-    byMesh(opaque);
-    byMesh(casters);
+    byMesh(opaque, shown);
+    byMesh(casters, cast);
     std::stable_sort(clear.begin(), clear.end(), [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
     // After sorting, so the draws that remain keep the order they had among all.
     auto hidden = [&](const Entry& e) { return !visible_[static_cast<size_t>(e.draw - meshes_.data())]; };
@@ -866,18 +872,19 @@ void Renderer::Flush3D() {
     clear.erase(std::remove_if(clear.begin(), clear.end(), hidden), clear.end());
 
     instances_.clear();
-    auto fill = [&](const std::vector<Entry>& list, std::vector<Batch>& batches, float alphaScale) {
+    auto fill = [&](const std::vector<Entry>& list, std::vector<Batch>& batches, float alphaScale, auto meshOf) {
         batches.clear();
         for (const Entry& e : list) {
             const MeshDraw& d = *e.draw;
-            if (batches.empty() || batches.back().mesh != d.mesh) batches.push_back({d.mesh, instances_.size(), 0});
+            const GpuMesh* mesh = meshOf(d);
+            if (batches.empty() || batches.back().mesh != mesh) batches.push_back({mesh, instances_.size(), 0});
             ++batches.back().count;
             instances_.push_back(MakeInstance(d.model, Color{d.tint.r, d.tint.g, d.tint.b, d.tint.a * alphaScale}));
         }
     };
-    fill(casters, casterBatches_, 1.0f);
-    fill(opaque, opaqueBatches_, 1.0f);
-    fill(clear, clearBatches_, opacity);
+    fill(casters, casterBatches_, 1.0f, cast);
+    fill(opaque, opaqueBatches_, 1.0f, shown);
+    fill(clear, clearBatches_, opacity, shown);
     const size_t firstOutline = instances_.size();
     for (const auto& o : outlines_) instances_.push_back(MakeInstance(o.model, o.color));
     UploadInstances();
@@ -1391,6 +1398,7 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     stats_.drawCalls += lastStats_.drawCalls;
     stats_.instances += lastStats_.instances;
     stats_.triangles += lastStats_.triangles;
+    stats_.shadowTriangles += lastStats_.shadowTriangles;
     stats_.shadowMaps += lastStats_.shadowMaps;
     lastStats_ = outerLast;
     gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);

@@ -132,6 +132,7 @@ public:
         int drawCalls = 0;
         int instances = 0;
         long triangles = 0;
+        long shadowTriangles = 0;  // of triangles, drawn into the shadow map
         int shadowMaps = 0;  // shadow maps drawn; a still scene reuses the last one
         // The window's 3D layer was put back from the copy of an earlier frame drawn from the
         // same meshes, camera and light; nothing of it went to the driver.

@@ -67,7 +67,7 @@ std::shared_ptr<GpuMesh> SceneRenderer::Upload(const std::shared_ptr<const MeshD
     return c ? c->gpu : nullptr;
 }
 
-const SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const MeshData>& mesh) {
+SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const MeshData>& mesh) {
     if (!mesh || mesh->Empty()) return nullptr;
     auto it = meshes_.find(mesh.get());
     if (it != meshes_.end() && it->second.source.lock() == mesh) return &it->second;
@@ -77,6 +77,25 @@ const SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const
     if (MeshData coarse = CoarseMesh(*mesh); !coarse.Empty()) c.coarse = GpuMesh::Upload(coarse);
     if (MeshData near = CoarseMesh(*mesh, 0.35f, NEAR_ERROR, true); !near.Empty()) c.near = GpuMesh::Upload(near);
     return &(meshes_[mesh.get()] = std::move(c));
+}
+
+// Made when a mesh first casts a shadow: pictures and meshes that cast none never need them.
+void SceneRenderer::SetCasters(Cached& c, const MeshData& mesh, const GpuMesh& drawn) {
+    if (!c.castersMade) {
+        c.castersMade = true;
+        const DepthMesh depth = DepthCopy(mesh, CASTER_ERROR);
+        if (depth.Empty()) return;
+        const std::shared_ptr<const GpuMesh> caster = GpuMesh::UploadDepth(depth.positions, depth.indices);
+        c.gpu->SetCaster(caster);
+        if (c.near) c.near->SetCaster(caster);
+        if (c.coarse && c.coarse->TriangleCount() >= caster->TriangleCount()) c.coarse->SetCaster(caster);
+    }
+    // The coarse tier, when it has fewer triangles than that copy, casts with a copy of its own.
+    if (&drawn == c.coarse.get() && &drawn.Caster() == &drawn && !c.coarseCasterMade) {
+        c.coarseCasterMade = true;
+        const DepthMesh depth = DepthCopy(CoarseMesh(mesh), CASTER_ERROR);
+        if (!depth.Empty()) c.coarse->SetCaster(GpuMesh::UploadDepth(depth.positions, depth.indices));
+    }
 }
 
 void SceneRenderer::Forget() {
@@ -233,7 +252,7 @@ void SceneRenderer::Draw3D(Engine& engine, Camera* cam) {
         if (!mr || !mr->isActiveAndEnabled() || mr->IsDestroyRequested()) continue;
         const int layer = mr->gameObject()->layer;
         if (layer >= 0 && layer < 32 && !(cam->cullingMask >> layer & 1u)) continue;
-        const Cached* cached = Uploaded(mr->mesh);
+        Cached* cached = Uploaded(mr->mesh);
         if (!cached) continue;
         const Matrix4 model = WorldMatrix(mr->transform());
         const GpuMesh* gpu = cached->gpu.get();
@@ -246,6 +265,7 @@ void SceneRenderer::Draw3D(Engine& engine, Camera* cam) {
             else if (depth > 0 && across < NEAR_PIXELS * depth && cached->near)
                 gpu = cached->near.get();
         }
+        if (mr->castShadows) SetCasters(*cached, *mr->mesh, *gpu);
         renderer_.DrawMesh(*gpu, model, mr->tint, mr->castShadows);
         for (auto* o : mr->gameObject()->GetComponents<MeshOutline>())
             if (o->enabled()) renderer_.DrawOutline(*gpu, model, o->OutlineColor, std::max(1.0f, o->OutlineWidth * outlineScale));

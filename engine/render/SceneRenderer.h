@@ -48,7 +48,9 @@ public:
 private:
     struct Cached;
     std::shared_ptr<GpuMesh> Upload(const std::shared_ptr<const MeshData>& mesh);
-    const Cached* Uploaded(const std::shared_ptr<const MeshData>& mesh);
+    Cached* Uploaded(const std::shared_ptr<const MeshData>& mesh);
+    // The depth-only copies the shadow pass draws for the mesh's tiers, `drawn` among them.
+    void SetCasters(Cached& c, const MeshData& mesh, const GpuMesh& drawn);
     std::shared_ptr<Texture> ItemPicture(const std::string& meshKey);
     std::shared_ptr<Texture> Icon(const std::string& name);
     // The picture of a mesh: from the picture cache, else drawn and kept there.
@@ -73,6 +75,7 @@ private:
         // bevels as in the full mesh.
         std::shared_ptr<GpuMesh> near;
         float radius = 0;  // of the bounds, around the mesh's origin
+        bool castersMade = false, coarseCasterMade = false;
     };
     // Across, in pixels: below it an item shows none of its fine detail. At 80 the marbles of a
     // level-1 window lost their swirl; at 44 the gallery and the 252-item level keep full meshes.
@@ -81,6 +84,9 @@ private:
     // How far (of the mesh's size) the near copy's surface may move: at 3 % cushions showed
     // facets at 80 pixels.
     static constexpr float NEAR_ERROR = 0.02f;
+    // How far (of the mesh's size) the shadow pass's copy may move. The level's shadow map has a
+    // texel for every 0.014 units and an item is about 0.8 across: 1 % is about half a texel.
+    static constexpr float CASTER_ERROR = 0.01f;
     std::unordered_map<const MeshData*, Cached> meshes_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> sprites_;
     std::unordered_map<std::string, bool> missingReported_;

@@ -86,3 +86,58 @@ TEST(MeshLod, MeshesWithLittleToGainStayFull) {
     // A rounded box is its bevels: where their light shows, they stay.
     EXPECT_TRUE(CoarseMesh(MeshGen::RoundedBox({0.8f, 0.8f, 0.8f}, 0.15f, c, 4), 0.35f, 0.03f, true).Empty());
 }
+
+namespace {
+
+// Twice the signed volume the triangles enclose over six: positive when they face out.
+float Volume(const std::vector<Vector3>& p, const std::vector<uint32_t>& idx) {
+    float v = 0;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) v += Vector3::Dot(p[idx[t]], Vector3::Cross(p[idx[t + 1]], p[idx[t + 2]]));
+    return v / 6;
+}
+
+}  // namespace
+
+// Seams of normals and colours are no border to a depth copy: it welds them and simplifies one
+// closed surface that faces out and encloses nearly the same solid.
+TEST(MeshLod, DepthCopiesAreClosedSurfacesOfTheSameSolid) {
+    const Color blue{0.1f, 0.5f, 0.9f}, white{0.9f, 0.95f, 1.0f};
+    MeshData swirl = MeshGen::Sphere(0.5f, blue, 32, 18);
+    MeshGen::Paint(swirl, [&](const MeshVertex& v) { return std::sin(3 * std::atan2(v.position.z, v.position.x)) > 0.6f ? white : blue; });
+    MeshData faceted = MeshGen::Sphere(0.5f, blue, 16, 8);
+    faceted.Flatten();
+    const struct {
+        const char* name;
+        MeshData mesh;
+        size_t maxTriangles;  // at most, of the copy
+    } cases[] = {
+        {"swirled sphere", swirl, swirl.TriangleCount() * 6 / 10},
+        {"faceted sphere", faceted, faceted.TriangleCount() * 9 / 10},
+        {"torus", MeshGen::Torus(0.32f, 0.14f, blue), MeshGen::Torus(0.32f, 0.14f, blue).TriangleCount() / 2},
+        // Too few triangles to simplify: only welded, every face kept.
+        {"box", MeshGen::Box({1, 1, 1}, blue), 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DepthMesh copy = DepthCopy(c.mesh, 0.01f);
+        ASSERT_FALSE(copy.Empty());
+        EXPECT_LE(copy.TriangleCount(), c.maxTriangles);
+        for (uint32_t i : copy.indices) ASSERT_LT(i, copy.positions.size());
+        for (const Vector3& p : copy.positions) {
+            const bool found = std::any_of(c.mesh.vertices.begin(), c.mesh.vertices.end(), [&](const MeshVertex& v) { return v.position == p; });
+            ASSERT_TRUE(found);
+        }
+        // Closed: every edge is walked once each way, so no gap lets light through.
+        std::set<std::pair<uint32_t, uint32_t>> edges;
+        for (size_t t = 0; t < copy.indices.size(); t += 3)
+            for (int k = 0; k < 3; ++k) EXPECT_TRUE(edges.insert({copy.indices[t + k], copy.indices[t + (k + 1) % 3]}).second);
+        for (const auto& [a, b] : edges) EXPECT_TRUE(edges.count({b, a})) << a << "-" << b;
+        std::vector<Vector3> full;
+        for (const auto& v : c.mesh.vertices) full.push_back(v.position);
+        const float volume = Volume(full, c.mesh.indices);
+        ASSERT_GT(volume, 0);
+        EXPECT_NEAR(Volume(copy.positions, copy.indices), volume, 0.03f * volume);
+    }
+    EXPECT_EQ(DepthCopy(MeshGen::Box({1, 1, 1}, blue), 0.01f).positions.size(), 8u);
+    EXPECT_TRUE(DepthCopy(MeshData{}, 0.01f).Empty());
+}

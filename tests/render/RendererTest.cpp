@@ -8,6 +8,7 @@
 
 #include "RenderTestSupport.h"
 #include "engine/assets/MeshGen.h"
+#include "engine/assets/MeshLod.h"
 
 using namespace engine;
 using rendertest::CountUnlike;
@@ -314,6 +315,46 @@ TEST(Renderer, ShadowMapIsReusedUntilACasterOrTheLightMoves) {
     // Drawn anew for the first place, the map gives the pixels the kept one gave.
     EXPECT_EQ(draw(-1, down).rgba, first.rgba);
     EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 1);
+}
+
+// The shadow pass draws a mesh's depth-only copy when it has one: fewer triangles, the same
+// shadow on the floor and on the balls themselves, within a few pixels at its edges.
+TEST(Renderer, ShadowsCastByADepthCopyMatchTheFullMesh) {
+    REQUIRE_GPU();
+    auto target = RenderTarget::Create(240, 240);
+    ASSERT_TRUE(target);
+    const MeshData ballMesh = MeshGen::Sphere(0.4f, Color{0.9f, 0.8f, 0.3f}, 32, 18);
+    auto ball = GpuMesh::Upload(ballMesh);
+    auto floor = GpuMesh::Upload(MeshGen::Box({12, 0.2f, 12}, Color{0.9f, 0.9f, 0.9f}));
+    auto draw = [&] {
+        gpu.BeginFrame(*target, Color{0, 0, 0, 1});
+        const Vector3 eye{0, 1.6f, -2.6f};
+        gpu.SetCamera(Matrix4::View(eye, Matrix4::LookRotation(Vector3{0, 0.3f, 0} - eye)), Matrix4::Perspective(40, 1.0f, 0.3f, 50), eye);
+        gpu.SetLight(Light{});
+        gpu.DrawMesh(*floor, Matrix4::TRS({0, -0.1f, 0}, {}, Vector3::one()), Color::white(), false);
+        // Two in view; two far out of it widen the light's box to a level's, where a texel is
+        // about a sixtieth of an item.
+        for (Vector3 at : {Vector3{-0.5f, 0.4f, 0}, Vector3{0.5f, 0.5f, 0.3f}, Vector3{-5, 0.4f, -5}, Vector3{5, 0.4f, 5}})
+            gpu.DrawMesh(*ball, Matrix4::TRS(at, Quaternion::Euler(10, 30 * at.x, 0), Vector3::one()));
+        gpu.EndFrame();
+        return gpu.ReadPixels();
+    };
+    const ImageData full = draw();
+    EXPECT_EQ(gpu.LastFrameStats().shadowTriangles, 4L * ball->TriangleCount());
+    const DepthMesh copy = DepthCopy(ballMesh, 0.01f);
+    ball->SetCaster(GpuMesh::UploadDepth(copy.positions, copy.indices));
+    ASSERT_LT(copy.TriangleCount() * 3, ballMesh.TriangleCount() * 2);
+    const ImageData coarse = draw();
+    EXPECT_EQ(gpu.LastFrameStats().shadowTriangles, 4L * static_cast<long>(copy.TriangleCount()));
+    int unlike = 0, far = 0;
+    for (size_t i = 0; i < full.rgba.size(); i += 4) {
+        int d = 0;
+        for (int c = 0; c < 3; ++c) d = std::max(d, std::abs(int(full.rgba[i + c]) - int(coarse.rgba[i + c])));
+        unlike += d > 4 ? 1 : 0;
+        far += d > 40 ? 1 : 0;
+    }
+    EXPECT_LT(unlike, 240 * 240 / 200);
+    EXPECT_EQ(far, 0);
 }
 
 // A window frame drawn from the same meshes, camera and light as the one before puts that 3D
