@@ -97,7 +97,9 @@ FontAtlas::FontAtlas(const Font& font) : font_(font) {
 }
 
 float FontAtlas::Kern(char32_t a, char32_t b) const {
-    return stbtt_GetCodepointKernAdvance(Info(font_), static_cast<int>(a), static_cast<int>(b)) * scale_;
+    const uint64_t pair = static_cast<uint64_t>(a) << 32 | b;
+    if (auto it = kerns_.find(pair); it != kerns_.end()) return it->second;
+    return kerns_[pair] = stbtt_GetCodepointKernAdvance(Info(font_), static_cast<int>(a), static_cast<int>(b)) * scale_;
 }
 
 const FontAtlas::Glyph& FontAtlas::Get(char32_t cp) {

@@ -2,6 +2,7 @@
 // Glyphs of one font as signed distance fields, rasterised on first use into one texture, so
 // text stays sharp at every size and any language's letters can appear.
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <thread>
@@ -62,6 +63,8 @@ private:
     std::thread worker_;
     std::shared_ptr<Texture> texture_;
     std::unordered_map<char32_t, Glyph> glyphs_;
+    // The font's kerning is a table search a pair; texts are laid out again every frame.
+    mutable std::unordered_map<uint64_t, float> kerns_;
     float scale_ = 1, ascent_ = 0, descent_ = 0, lineGap_ = 0;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     bool fullReported_ = false;

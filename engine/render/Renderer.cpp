@@ -1265,11 +1265,12 @@ Vector2 Renderer::MeasureText(std::string_view utf8, const TextStyle& style, flo
     return {w, h};
 }
 
-void Renderer::DrawText(std::string_view utf8, const ScreenRect& r, const TextStyle& style, float rotationDeg) {
-    FontAtlas* atlas = AtlasFor(style.bold);
-    const float alpha = style.color.a * opacity_.back();
-    if (!atlas || utf8.empty() || alpha <= 0) return;
-    const std::u32string text = Decode(utf8);
+const Renderer::TextFit& Renderer::FitText(std::string_view utf8, const ScreenRect& r, const TextStyle& style, FontAtlas& atlas) {
+    std::string key(utf8);
+    const float numbers[] = {style.size, style.minSize, style.lineSpacing, r.width, r.height};
+    key.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    key.push_back(static_cast<char>((style.bold ? 1 : 0) | (style.wrap ? 2 : 0) | (style.shrinkToFit ? 4 : 0)));
+    if (auto it = textFits_.find(key); it != textFits_.end()) return it->second;
     float size = style.size;
     if (style.shrinkToFit) {
         TextStyle probe = style;
@@ -1280,8 +1281,19 @@ void Renderer::DrawText(std::string_view utf8, const ScreenRect& r, const TextSt
             size = std::max(style.minSize, size * 0.94f);
         }
     }
+    // Counters and timers make new texts all along; the memo starts again rather than grow.
+    if (textFits_.size() >= 512) textFits_.clear();
+    return textFits_[std::move(key)] = {size, Layout(Decode(utf8), atlas, size / FontAtlas::SDF_SIZE, r.width, style.wrap)};
+}
+
+void Renderer::DrawText(std::string_view utf8, const ScreenRect& r, const TextStyle& style, float rotationDeg) {
+    FontAtlas* atlas = AtlasFor(style.bold);
+    const float alpha = style.color.a * opacity_.back();
+    if (!atlas || utf8.empty() || alpha <= 0) return;
+    const TextFit& fit = FitText(utf8, r, style, *atlas);
+    const float size = fit.size;
+    const auto& lines = fit.lines;
     const float scale = size / FontAtlas::SDF_SIZE;
-    const auto lines = Layout(text, *atlas, scale, r.width, style.wrap);
     const float ascent = atlas->Ascent() * scale, descent = atlas->Descent() * scale;
     const float lineHeight = (atlas->Ascent() - atlas->Descent() + atlas->LineGap()) * scale * style.lineSpacing;
     const float blockHeight = (ascent - descent) + lineHeight * (lines.size() - 1);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/assets/Font.h"
@@ -158,6 +159,12 @@ private:
         float width;
     };
     std::vector<Line> Layout(const std::u32string& text, FontAtlas& atlas, float scale, float maxWidth, bool wrap);
+    // The size a text is drawn at in its rectangle (shrunk to fit if asked) and its lines there.
+    struct TextFit {
+        float size;
+        std::vector<Line> lines;
+    };
+    const TextFit& FitText(std::string_view utf8, const ScreenRect& r, const TextStyle& style, FontAtlas& atlas);
     void RenderShadowMap(Matrix4& lightViewProj);
     struct Instance {
         float model[16];
@@ -257,6 +264,8 @@ private:
     std::unique_ptr<Font> boldFont_;
     const Font* regular_ = nullptr;
     std::unique_ptr<FontAtlas> regularAtlas_, boldAtlas_;
+    // Fits of the texts drawn lately: the same labels are fitted again every frame.
+    std::unordered_map<std::string, TextFit> textFits_;
 
     Matrix4 view_, projection_;
     Vector3 cameraPos_;

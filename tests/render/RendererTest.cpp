@@ -162,6 +162,53 @@ TEST(Renderer, TextIsDrawnInsideItsRectangleAndAligned) {
     EXPECT_GT(wrapped.y, a.y * 1.8f);
 }
 
+// Fits are remembered between frames: a text drawn again with one thing of its style or box
+// changed must look as it does drawn by a renderer that never saw it before.
+TEST(Renderer, TextsDrawnAgainWithAnotherStyleOrBoxAreFittedAnew) {
+    REQUIRE_GPU();
+    if (!gpu.HasFont()) GTEST_SKIP() << "no font installed (fonts-dejavu-core)";
+    auto fresh = Renderer::Create(&Window::GetProcAddress);
+    ASSERT_TRUE(fresh);
+    auto target = RenderTarget::Create(400, 120);
+    ASSERT_TRUE(target);
+    auto draw = [&](Renderer& r, const std::string& text, ScreenRect box, const TextStyle& s) {
+        r.BeginFrame(*target, Color{0, 0, 0, 1});
+        r.DrawText(text, box, s);
+        r.EndFrame();
+        return r.ReadPixels();
+    };
+    TextStyle base;
+    base.size = 40;
+    base.shrinkToFit = true;
+    base.minSize = 8;
+    const ScreenRect wide{20, 20, 360, 80};
+    struct Case {
+        const char* text;
+        ScreenRect boxB;
+        std::function<void(TextStyle&)> changeB;
+    };
+    const std::vector<Case> cases{
+        {"Play again later", {20, 20, 110, 80}, [](TextStyle&) {}},
+        {"Level complete", {20, 20, 360, 26}, [](TextStyle&) {}},
+        {"Coins 120", wide, [](TextStyle& s) { s.size = 22; }},
+        {"Out of moves today", {20, 20, 90, 80}, [](TextStyle& s) { s.minSize = 30; }},
+        {"Keep going now", {20, 20, 150, 80}, [](TextStyle& s) { s.shrinkToFit = false; }},
+        {"Tap to start", {20, 20, 150, 80}, [](TextStyle& s) { s.shrinkToFit = false, s.wrap = false; }},
+        {"Daily gift", wide, [](TextStyle& s) { s.bold = true; }},
+        {"Two short lines", {20, 10, 170, 100}, [](TextStyle& s) { s.shrinkToFit = false, s.size = 30, s.lineSpacing = 1.6f; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        TextStyle b = base;
+        c.changeB(b);
+        draw(gpu, c.text, wide, base);
+        const ImageData again = draw(gpu, c.text, c.boxB, b);
+        const ImageData first = draw(*fresh, c.text, c.boxB, b);
+        ASSERT_EQ(again.rgba.size(), first.rgba.size());
+        EXPECT_TRUE(again.rgba == first.rgba);
+    }
+}
+
 TEST(Renderer, RoundedRectsAndFills) {
     REQUIRE_GPU();
     auto target = RenderTarget::Create(100, 100);
