@@ -186,9 +186,9 @@ std::shared_ptr<Texture> SceneRenderer::Sprite(const std::string& name) {
 }
 
 void SceneRenderer::RenderCameraTextures(Engine& engine) {
-    for (Component* c : engine.components()) {
-        auto* cam = dynamic_cast<Camera*>(c);
-        if (!cam || !cam->isActiveAndEnabled() || !cam->targetTexture) continue;
+    for (Component* c : engine.cameras()) {
+        auto* cam = static_cast<Camera*>(c);
+        if ( !cam->isActiveAndEnabled() || !cam->targetTexture) continue;
         const RenderTexture& tex = *cam->targetTexture;
         if (tex.width < 1 || tex.height < 1) continue;
         auto& slot = cameraTargets_[tex.name()];
@@ -215,9 +215,9 @@ void SceneRenderer::Render(Engine& engine, int width, int height, RenderTarget* 
         renderer_.BeginFrame(width, height, clear);
 
     std::vector<Canvas*> canvases;
-    for (Component* c : engine.components()) {
-        auto* cv = dynamic_cast<Canvas*>(c);
-        if (cv && cv->isActiveAndEnabled() && !cv->transform()->parent()) canvases.push_back(cv);
+    for (Component* c : engine.ComponentsOfType<Canvas>()) {
+        auto* cv = static_cast<Canvas*>(c);
+        if (cv->isActiveAndEnabled() && !cv->transform()->parent()) canvases.push_back(cv);
     }
     std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     size_t next = 0;
@@ -247,9 +247,9 @@ void SceneRenderer::Draw3D(Engine& engine, Camera* cam) {
                                                   : halfHeight / std::tan(cam->fieldOfView * 0.5f * Mathf::Deg2Rad);
     const Vector3 eye = ct->position();
     const Vector3 ahead = ct->forward();
-    for (Component* c : engine.components()) {
-        auto* mr = dynamic_cast<MeshRenderer*>(c);
-        if (!mr || !mr->isActiveAndEnabled() || mr->IsDestroyRequested()) continue;
+    for (Component* c : engine.ComponentsOfType<MeshRenderer>()) {
+        auto* mr = static_cast<MeshRenderer*>(c);
+        if (!mr->isActiveAndEnabled() || mr->IsDestroyRequested()) continue;
         const int layer = mr->gameObject()->layer;
         if (layer >= 0 && layer < 32 && !(cam->cullingMask >> layer & 1u)) continue;
         Cached* cached = Uploaded(mr->mesh);
