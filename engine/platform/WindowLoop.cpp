@@ -1,9 +1,12 @@
 #include "engine/platform/WindowLoop.h"
 
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <thread>
+
+#include <malloc.h>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Camera.h"
@@ -33,6 +36,7 @@ bool WindowLoop::Open(const Options& options) {
 
 bool WindowLoop::OpenWindow(const Options& options) {
     options_ = options;
+    KeepHeapBetweenFrames();
     window_ = Window::Create(options.window);
     if (!window_) return false;
     renderer_ = Renderer::Create(&Window::GetProcAddress);
@@ -52,6 +56,16 @@ void WindowLoop::Attach(Engine& engine) {
         audio_ = AudioDevice::Open(sound.AttachOutput());
         if (!audio_) sound.DetachOutput();
     }
+}
+
+void WindowLoop::KeepHeapBetweenFrames() {
+    // The software GL driver takes megabytes for each drawn frame and gives them back at its end.
+    // With glibc's own thresholds the heap's top went back to the system after most frames and
+    // was faulted in again on the next, on the thread that draws. Blocks below 32 MB come from the
+    // heap (glibc's own largest threshold), and the heap keeps up to 64 MB free at its top; the
+    // peak stays that of the busiest frame.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 void WindowLoop::SyncScreen() { Screen::Set(window_->DrawableWidth(), window_->DrawableHeight()); }
@@ -76,7 +90,9 @@ bool WindowLoop::Frame(float dt) {
             case WindowEvent::Type::Focus: engine.SetFocus(e.keyName == "gained"); break;
         }
     }
+    const double before = ThreadSeconds();
     engine.Step(dt, dt);
+    stepSeconds_ += ThreadSeconds() - before;
     scene_->Render(engine, window_->DrawableWidth(), window_->DrawableHeight());
     if (screenshotRequested_) {
         screenshotRequested_ = false;
@@ -95,6 +111,12 @@ std::string WindowLoop::SaveScreenshotToDataFolder() {
     return renderer_->SaveScreenshot(path) ? path : std::string();
 }
 
+double WindowLoop::ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
 int WindowLoop::Run() {
     if (!window_ || !engine_) return 1;
     using Clock = std::chrono::steady_clock;
@@ -104,6 +126,8 @@ int WindowLoop::Run() {
     // What the frames drew, for the counted run's summary.
     int frames = 0, kept = 0, patched = 0, shadowMaps = 0;
     Renderer::Stats drawn;
+    const double threadStart = ThreadSeconds();
+    stepSeconds_ = 0;
     for (int frame = 1;; ++frame) {
         const bool last_frame = options_.frames > 0 && frame >= options_.frames;
         const bool running = Frame(dt);
@@ -141,6 +165,11 @@ int WindowLoop::Run() {
         Log::Info("[Window] of " + std::to_string(frames) + " frames, " + std::to_string(kept) + " kept the 3D layer drawn before and " +
                   std::to_string(shadowMaps) + " shadow maps were drawn; " + std::to_string(patched) +
                   " drew their 3D layer only where it changed");
+        // This thread also does the GL driver's vertex work and binning; the step is the game's own.
+        char cpu[160];
+        std::snprintf(cpu, sizeof cpu, "[Window] this thread's processor time in those frames: %.1f ms, %.1f ms of it in the game's step",
+                      (ThreadSeconds() - threadStart) * 1e3, stepSeconds_ * 1e3);
+        Log::Info(cpu);
     }
     engine_->Shutdown();
     return exitCode;

@@ -53,6 +53,8 @@ public:
     SceneRenderer* sceneRenderer() { return scene_.get(); }
 
 private:
+    static void KeepHeapBetweenFrames();
+    static double ThreadSeconds();  // processor time of the calling thread
     Engine* engine_ = nullptr;
     Options options_;
     std::unique_ptr<Window> window_;
@@ -61,6 +63,7 @@ private:
     std::unique_ptr<AudioDevice> audio_;
     bool quit_ = false;
     bool screenshotRequested_ = false;
+    double stepSeconds_ = 0;  // the game's step in the counted frames, this thread's processor time
 };
 
 }  // namespace engine
