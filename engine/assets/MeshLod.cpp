@@ -103,8 +103,27 @@ MeshData CoarseMesh(const MeshData& mesh, float keep, float error, bool keepPatt
     return out;
 }
 
-DepthMesh DepthCopy(const MeshData& mesh, float error) {
+namespace {
+
+// Only the corners the triangles use, in the order first used.
+DepthMesh Compact(const std::vector<Vector3>& positions, std::vector<uint32_t> indices, float error) {
     DepthMesh out;
+    out.error = error;
+    std::vector<uint32_t> used(positions.size(), UINT32_MAX);
+    for (uint32_t& i : indices) {
+        if (used[i] == UINT32_MAX) {
+            used[i] = static_cast<uint32_t>(out.positions.size());
+            out.positions.push_back(positions[i]);
+        }
+        i = used[i];
+    }
+    out.indices = std::move(indices);
+    return out;
+}
+
+}  // namespace
+
+std::vector<DepthMesh> DepthCopies(const MeshData& mesh, const std::vector<float>& errors) {
     // Welded by exact position: a seam between normals or colours is no border to the shadow.
     struct Bits {
         size_t operator()(const Vector3& p) const {
@@ -117,38 +136,48 @@ DepthMesh DepthCopy(const MeshData& mesh, float error) {
     };
     std::unordered_map<Vector3, uint32_t, Bits> at;
     at.reserve(mesh.vertices.size());
+    std::vector<Vector3> positions;
     std::vector<uint32_t> remap(mesh.vertices.size());
     for (size_t i = 0; i < mesh.vertices.size(); ++i) {
-        auto [it, fresh] = at.try_emplace(mesh.vertices[i].position, static_cast<uint32_t>(out.positions.size()));
-        if (fresh) out.positions.push_back(mesh.vertices[i].position);
+        auto [it, fresh] = at.try_emplace(mesh.vertices[i].position, static_cast<uint32_t>(positions.size()));
+        if (fresh) positions.push_back(mesh.vertices[i].position);
         remap[i] = it->second;
     }
-    out.indices.reserve(mesh.indices.size());
+    std::vector<uint32_t> welded;
+    welded.reserve(mesh.indices.size());
     for (size_t t = 0; t + 2 < mesh.indices.size(); t += 3) {
         const uint32_t a = remap[mesh.indices[t]], b = remap[mesh.indices[t + 1]], c = remap[mesh.indices[t + 2]];
         // A triangle with two corners at one place covers no texel.
         if (a == b || b == c || c == a) continue;
-        out.indices.insert(out.indices.end(), {a, b, c});
+        welded.insert(welded.end(), {a, b, c});
     }
-    SimplifyFn simplify = out.TriangleCount() >= MIN_TRIANGLES ? Simplifier() : nullptr;
-    if (simplify) {
-        std::vector<uint32_t> simplified(out.indices.size());
-        simplified.resize(simplify(simplified.data(), out.indices.data(), out.indices.size(), &out.positions[0].x, out.positions.size(),
-                                   sizeof(Vector3), 0, error, 0u, nullptr));
-        out.indices = std::move(simplified);
-    }
-    // Only the corners still used, in the order first used.
-    std::vector<uint32_t> used(out.positions.size(), UINT32_MAX);
-    std::vector<Vector3> positions;
-    for (uint32_t& i : out.indices) {
-        if (used[i] == UINT32_MAX) {
-            used[i] = static_cast<uint32_t>(positions.size());
-            positions.push_back(out.positions[i]);
+    std::vector<DepthMesh> out;
+    if (welded.empty()) return out;
+    Vector3 lo, hi;
+    mesh.BoundsOf(lo, hi);
+    // The simplifier's errors are of the mesh's largest side.
+    const float size = std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z});
+    SimplifyFn simplify = welded.size() / 3 >= MIN_TRIANGLES ? Simplifier() : nullptr;
+    std::vector<uint32_t> simplified(welded.size());
+    for (float error : errors) {
+        size_t n = welded.size();
+        if (simplify && error > 0)
+            n = simplify(simplified.data(), welded.data(), welded.size(), &positions[0].x, positions.size(), sizeof(Vector3), 0, error, 0u,
+                         nullptr);
+        else
+            simplified = welded;
+        if (!out.empty() && n >= out.back().indices.size()) {
+            out.back().error = error * size;
+            continue;
         }
-        i = used[i];
+        out.push_back(Compact(positions, {simplified.begin(), simplified.begin() + static_cast<std::ptrdiff_t>(n)}, error * size));
     }
-    out.positions = std::move(positions);
     return out;
+}
+
+DepthMesh DepthCopy(const MeshData& mesh, float error) {
+    std::vector<DepthMesh> copies = DepthCopies(mesh, {error});
+    return copies.empty() ? DepthMesh{} : std::move(copies.back());
 }
 
 }  // namespace engine

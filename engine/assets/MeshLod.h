@@ -17,6 +17,8 @@ MeshData CoarseMesh(const MeshData& mesh, float keep = 0.35f, float error = 0.03
 struct DepthMesh {
     std::vector<Vector3> positions;
     std::vector<uint32_t> indices;
+    // How far the surface may be from the full mesh's, in the mesh's own units.
+    float error = 0;
     size_t TriangleCount() const { return indices.size() / 3; }
     bool Empty() const { return indices.empty(); }
 };
@@ -26,5 +28,8 @@ struct DepthMesh {
 // simplified while it moves by no more than `error` of the mesh's size. Triangles keep their
 // winding. With the simplifier missing, just the welded surface.
 DepthMesh DepthCopy(const MeshData& mesh, float error);
+// Copies for each of `errors` (ascending), welded once. A copy no coarser than the one before is
+// left out and that one's error raised: each has fewer triangles than the one before.
+std::vector<DepthMesh> DepthCopies(const MeshData& mesh, const std::vector<float>& errors);
 
 }  // namespace engine

@@ -81,6 +81,22 @@ GpuMesh::~GpuMesh() {
     if (vao_) gl::DeleteVertexArrays(1, &vao_);
 }
 
+const GpuMesh& GpuMesh::Caster(float maxError) const {
+    const GpuMesh* pick = this;
+    for (const CasterCopy& c : casters_)
+        if (c.error <= maxError) pick = c.mesh.get();
+    return *pick;
+}
+
+void GpuMesh::AddCaster(std::shared_ptr<const GpuMesh> caster, float error) {
+    if (!caster) return;
+    auto at = std::lower_bound(casters_.begin(), casters_.end(), error, [](const CasterCopy& c, float e) { return c.error < e; });
+    if (at != casters_.end() && at->error == error)
+        at->mesh = std::move(caster);
+    else
+        casters_.insert(at, {std::move(caster), error});
+}
+
 void GpuMesh::Bind() const { gl::BindVertexArray(vao_); }
 
 void GpuMesh::DrawInstanced(int count) const {

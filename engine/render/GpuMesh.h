@@ -29,9 +29,12 @@ public:
     Vector3 Center() const { return center_; }
     float Radius() const { return radius_; }
 
-    // What the shadow pass draws for this mesh: a coarser depth-only copy when one is set.
-    const GpuMesh& Caster() const { return caster_ ? *caster_ : *this; }
-    void SetCaster(std::shared_ptr<const GpuMesh> caster) { caster_ = std::move(caster); }
+    // What the shadow pass draws for this mesh: the coarsest of its depth-only copies whose
+    // surface is within `maxError` (in the mesh's own units) of this one; itself when none is.
+    const GpuMesh& Caster(float maxError) const;
+    // A depth-only copy within `error` of this mesh; copies added later for the same error replace it.
+    void AddCaster(std::shared_ptr<const GpuMesh> caster, float error);
+    bool HasCasters() const { return !casters_.empty(); }
     Vector3 BoundsMin() const { return min_; }
     Vector3 BoundsMax() const { return max_; }
 
@@ -42,7 +45,11 @@ private:
     Vector3 center_, min_, max_;
     float radius_ = 0;
     uint64_t serial_ = 0;
-    std::shared_ptr<const GpuMesh> caster_;
+    struct CasterCopy {
+        std::shared_ptr<const GpuMesh> mesh;
+        float error;
+    };
+    std::vector<CasterCopy> casters_;  // finest first
 };
 
 }  // namespace engine

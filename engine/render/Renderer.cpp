@@ -690,9 +690,10 @@ void Renderer::LeaveLayer(ScreenRect area) {
     ApplyClip();
 }
 
-void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
-    // Fit the light's box around every shadow caster.
-    Vector3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
+bool Renderer::CasterBox(Vector3& lo, Vector3& hi) const {
+    // The light's box goes around every shadow caster.
+    lo = {1e30f, 1e30f, 1e30f};
+    hi = {-1e30f, -1e30f, -1e30f};
     bool any = false;
     for (const auto& d : meshes_) {
         if (!d.castShadow) continue;
@@ -704,16 +705,34 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
         hi = {std::max(hi.x, c.x + r), std::max(hi.y, c.y + r), std::max(hi.z, c.z + r)};
         any = true;
     }
-    if (!any) return;
+    return any;
+}
+
+void Renderer::PickCasters() {
+    casterOf_.assign(meshes_.size(), nullptr);
+    Vector3 lo, hi;
+    if (!CasterBox(lo, hi)) return;
+    // The map spans the box's diameter; a copy may move the surface by a fraction of a texel.
+    const float texel = 2 * std::max(0.01f, (hi - lo).Magnitude() * 0.5f) / static_cast<float>(shadowSize_);
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        const MeshDraw& d = meshes_[i];
+        if (d.castShadow) casterOf_[i] = &d.mesh->Caster(CASTER_TEXELS * texel / std::max(MaxScale(d.model), 1e-6f));
+    }
+}
+
+void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
+    Vector3 lo, hi;
+    if (!CasterBox(lo, hi)) return;
 
     // A pile at rest casts the same shadow frame after frame: keep the map while nothing moved.
     std::vector<float> key;
     key.reserve(4 + meshes_.size() * 18);
     const Vector3 dir = light_.direction.Normalized();
     key.insert(key.end(), {dir.x, dir.y, dir.z, static_cast<float>(shadowSize_)});
-    for (const auto& d : meshes_) {
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        const MeshDraw& d = meshes_[i];
         if (!d.castShadow) continue;
-        const uint64_t serial = d.mesh->Caster().Serial();
+        const uint64_t serial = casterOf_[i]->Serial();
         float id[2];
         std::memcpy(id, &serial, sizeof(id));
         key.insert(key.end(), std::begin(id), std::end(id));
@@ -847,7 +866,8 @@ void Renderer::Flush3D() {
     }
     // The shadow pass draws each mesh's caster copy: the copies of one look share a run.
     auto shown = [](const MeshDraw& d) { return d.mesh; };
-    auto cast = [](const MeshDraw& d) { return &d.mesh->Caster(); };
+    PickCasters();
+    auto cast = [&](const MeshDraw& d) { return casterOf_[static_cast<size_t>(&d - meshes_.data())]; };
     auto byMesh = [](std::vector<Entry>& list, auto meshOf) {
         std::unordered_map<const GpuMesh*, float> nearest;
         for (const Entry& e : list) {

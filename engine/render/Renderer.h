@@ -166,6 +166,15 @@ private:
     };
     const TextFit& FitText(std::string_view utf8, const ScreenRect& r, const TextStyle& style, FontAtlas& atlas);
     void RenderShadowMap(Matrix4& lightViewProj);
+    // The world box around every mesh that casts; false when none does.
+    bool CasterBox(Vector3& lo, Vector3& hi) const;
+    // What each caster draws into the shadow map (casterOf_): the coarsest copy of its mesh whose
+    // surface stays within CASTER_TEXELS of a texel. Under the shadow filter's 4x4 texels an edge
+    // moved by four fifths of one shifts the soft edge by less than a window pixel, and the depth
+    // bias is about three texels deep, so a copy's surface never shades itself.
+    void PickCasters();
+    static constexpr float CASTER_TEXELS = 0.8f;
+    std::vector<const GpuMesh*> casterOf_;
     struct Instance {
         float model[16];
         float normal[12];  // three columns, each padded to four floats

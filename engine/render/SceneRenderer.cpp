@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <future>
 
 #include "engine/assets/DirectionalLight.h"
 #include "engine/assets/IconSet.h"
@@ -67,6 +68,10 @@ std::shared_ptr<GpuMesh> SceneRenderer::Upload(const std::shared_ptr<const MeshD
     return c ? c->gpu : nullptr;
 }
 
+MeshData SceneRenderer::TierMesh(const MeshData& mesh, int tier) {
+    return tier == 2 ? CoarseMesh(mesh) : tier == 1 ? CoarseMesh(mesh, 0.35f, NEAR_ERROR, true) : mesh;
+}
+
 SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const MeshData>& mesh) {
     if (!mesh || mesh->Empty()) return nullptr;
     auto it = meshes_.find(mesh.get());
@@ -74,28 +79,36 @@ SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const MeshD
     Cached c{mesh, GpuMesh::Upload(*mesh), nullptr, nullptr, 0};
     if (!c.gpu) return nullptr;
     for (const auto& v : mesh->vertices) c.radius = std::max(c.radius, v.position.Magnitude());
-    if (MeshData coarse = CoarseMesh(*mesh); !coarse.Empty()) c.coarse = GpuMesh::Upload(coarse);
-    if (MeshData near = CoarseMesh(*mesh, 0.35f, NEAR_ERROR, true); !near.Empty()) c.near = GpuMesh::Upload(near);
+    if (MeshData coarse = TierMesh(*mesh, 2); !coarse.Empty()) c.coarse = GpuMesh::Upload(coarse);
+    if (MeshData near = TierMesh(*mesh, 1); !near.Empty()) c.near = GpuMesh::Upload(near);
     return &(meshes_[mesh.get()] = std::move(c));
 }
 
-// Made when a mesh first casts a shadow: pictures and meshes that cast none never need them.
-void SceneRenderer::SetCasters(Cached& c, const MeshData& mesh, const GpuMesh& drawn) {
-    if (!c.castersMade) {
-        c.castersMade = true;
-        const DepthMesh depth = DepthCopy(mesh, CASTER_ERROR);
-        if (depth.Empty()) return;
-        const std::shared_ptr<const GpuMesh> caster = GpuMesh::UploadDepth(depth.positions, depth.indices);
-        c.gpu->SetCaster(caster);
-        if (c.near) c.near->SetCaster(caster);
-        if (c.coarse && c.coarse->TriangleCount() >= caster->TriangleCount()) c.coarse->SetCaster(caster);
+// Made when a tier first casts a shadow (pictures, meshes that cast none and tiers never drawn
+// never need them), on worker threads: a frame with many new looks waits for the slowest only.
+// Each tier casts copies of itself, so a look's shadow is its drawn shape's.
+void SceneRenderer::MakeCasters(Cached& c, const std::shared_ptr<const MeshData>& mesh, const GpuMesh& drawn) {
+    const int tier = &drawn == c.coarse.get() ? 2 : &drawn == c.near.get() ? 1 : 0;
+    if (c.castersMade[tier]) return;
+    c.castersMade[tier] = true;
+    const std::shared_ptr<GpuMesh>& gpu = tier == 2 ? c.coarse : tier == 1 ? c.near : c.gpu;
+    pendingCasters_.push_back({std::async(std::launch::async,
+                                          [mesh, tier] {
+                                              const std::vector<float> errors(std::begin(CASTER_ERRORS), std::end(CASTER_ERRORS));
+                                              // The tier's mesh again: only the full one is kept here.
+                                              return DepthCopies(tier == 0 ? *mesh : TierMesh(*mesh, tier), errors);
+                                          }),
+                               gpu});
+}
+
+void SceneRenderer::UploadCasters() {
+    for (auto& p : pendingCasters_) {
+        for (const DepthMesh& copy : p.copies.get()) {
+            const std::shared_ptr<const GpuMesh> caster = GpuMesh::UploadDepth(copy.positions, copy.indices);
+            p.tier->AddCaster(caster, copy.error);
+        }
     }
-    // The coarse tier, when it has fewer triangles than that copy, casts with a copy of its own.
-    if (&drawn == c.coarse.get() && &drawn.Caster() == &drawn && !c.coarseCasterMade) {
-        c.coarseCasterMade = true;
-        const DepthMesh depth = DepthCopy(CoarseMesh(mesh), CASTER_ERROR);
-        if (!depth.Empty()) c.coarse->SetCaster(GpuMesh::UploadDepth(depth.positions, depth.indices));
-    }
+    pendingCasters_.clear();
 }
 
 void SceneRenderer::Forget() {
@@ -265,11 +278,12 @@ void SceneRenderer::Draw3D(Engine& engine, Camera* cam) {
             else if (depth > 0 && across < NEAR_PIXELS * depth && cached->near)
                 gpu = cached->near.get();
         }
-        if (mr->castShadows) SetCasters(*cached, *mr->mesh, *gpu);
+        if (mr->castShadows) MakeCasters(*cached, mr->mesh, *gpu);
         renderer_.DrawMesh(*gpu, model, mr->tint, mr->castShadows);
         for (auto* o : mr->gameObject()->GetComponents<MeshOutline>())
             if (o->enabled()) renderer_.DrawOutline(*gpu, model, o->OutlineColor, std::max(1.0f, o->OutlineWidth * outlineScale));
     }
+    UploadCasters();
 }
 
 void SceneRenderer::DrawCanvas(Canvas& canvas) { DrawUiObject(canvas.gameObject(), canvas.ScaleFactor()); }

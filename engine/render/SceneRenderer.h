@@ -8,10 +8,12 @@
 // MeshRenderer has that meshKey, "icon:<name>" an icon of IconSet, anything else a registered
 // texture or a sprite source's answer.
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
 
+#include "engine/assets/MeshLod.h"
 #include "engine/assets/PictureCache.h"
 #include "engine/core/Engine.h"
 #include "engine/render/Renderer.h"
@@ -49,8 +51,12 @@ private:
     struct Cached;
     std::shared_ptr<GpuMesh> Upload(const std::shared_ptr<const MeshData>& mesh);
     Cached* Uploaded(const std::shared_ptr<const MeshData>& mesh);
-    // The depth-only copies the shadow pass draws for the mesh's tiers, `drawn` among them.
-    void SetCasters(Cached& c, const MeshData& mesh, const GpuMesh& drawn);
+    // Starts making the depth-only copies the shadow pass draws for `drawn`, a tier of the mesh;
+    // UploadCasters hands them to it.
+    void MakeCasters(Cached& c, const std::shared_ptr<const MeshData>& mesh, const GpuMesh& drawn);
+    void UploadCasters();
+    // The mesh drawn for a tier: 0 the full one, 1 near, 2 coarse (empty: the full one serves).
+    static MeshData TierMesh(const MeshData& mesh, int tier);
     std::shared_ptr<Texture> ItemPicture(const std::string& meshKey);
     std::shared_ptr<Texture> Icon(const std::string& name);
     // The picture of a mesh: from the picture cache, else drawn and kept there.
@@ -75,7 +81,7 @@ private:
         // bevels as in the full mesh.
         std::shared_ptr<GpuMesh> near;
         float radius = 0;  // of the bounds, around the mesh's origin
-        bool castersMade = false, coarseCasterMade = false;
+        bool castersMade[3] = {};  // of gpu, near and coarse
     };
     // Across, in pixels: below it an item shows none of its fine detail. At 80 the marbles of a
     // level-1 window lost their swirl; at 44 the gallery and the 252-item level keep full meshes.
@@ -84,9 +90,15 @@ private:
     // How far (of the mesh's size) the near copy's surface may move: at 3 % cushions showed
     // facets at 80 pixels.
     static constexpr float NEAR_ERROR = 0.02f;
-    // How far (of the mesh's size) the shadow pass's copy may move. The level's shadow map has a
-    // texel for every 0.014 units and an item is about 0.8 across: 1 % is about half a texel.
-    static constexpr float CASTER_ERROR = 0.01f;
+    // How far (of the mesh's size) the shadow pass's copies may move; the renderer draws the
+    // coarsest one within a fraction of a shadow-map texel. A level's map has a texel for every
+    // 0.007-0.014 units and an item is about 0.8 across: 1 % is half a texel to a texel.
+    static constexpr float CASTER_ERRORS[] = {0.0f, 0.004f, 0.006f, 0.008f, 0.01f, 0.013f, 0.016f};
+    struct PendingCasters {
+        std::future<std::vector<DepthMesh>> copies;
+        std::shared_ptr<GpuMesh> tier;
+    };
+    std::vector<PendingCasters> pendingCasters_;
     std::unordered_map<const MeshData*, Cached> meshes_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> sprites_;
     std::unordered_map<std::string, bool> missingReported_;

@@ -137,6 +137,16 @@ TEST(MeshLod, DepthCopiesAreClosedSurfacesOfTheSameSolid) {
         const float volume = Volume(full, c.mesh.indices);
         ASSERT_GT(volume, 0);
         EXPECT_NEAR(Volume(copy.positions, copy.indices), volume, 0.03f * volume);
+        // Coarser for each larger error, which is told in the mesh's own units.
+        const std::vector<DepthMesh> tiers = DepthCopies(c.mesh, {0.0f, 0.01f, 0.05f});
+        ASSERT_FALSE(tiers.empty());
+        for (size_t k = 1; k < tiers.size(); ++k) {
+            EXPECT_LT(tiers[k].TriangleCount(), tiers[k - 1].TriangleCount());
+            EXPECT_GT(tiers[k].error, tiers[k - 1].error);
+        }
+        Vector3 lo, hi;
+        c.mesh.BoundsOf(lo, hi);
+        EXPECT_FLOAT_EQ(tiers.back().error, 0.05f * std::max({hi.x - lo.x, hi.y - lo.y, hi.z - lo.z}));
     }
     EXPECT_EQ(DepthCopy(MeshGen::Box({1, 1, 1}, blue), 0.01f).positions.size(), 8u);
     EXPECT_TRUE(DepthCopy(MeshData{}, 0.01f).Empty());

@@ -364,8 +364,9 @@ TEST(Renderer, ShadowMapIsReusedUntilACasterOrTheLightMoves) {
     EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 1);
 }
 
-// The shadow pass draws a mesh's depth-only copy when it has one: fewer triangles, the same
-// shadow on the floor and on the balls themselves, within a few pixels at its edges.
+// The shadow pass draws the coarsest depth-only copy of a mesh that keeps within a fraction of a
+// texel: fewer triangles, the same shadow on the floor and on the balls themselves, within a few
+// pixels at its edges.
 TEST(Renderer, ShadowsCastByADepthCopyMatchTheFullMesh) {
     REQUIRE_GPU();
     auto target = RenderTarget::Create(240, 240);
@@ -388,11 +389,15 @@ TEST(Renderer, ShadowsCastByADepthCopyMatchTheFullMesh) {
     };
     const ImageData full = draw();
     EXPECT_EQ(gpu.LastFrameStats().shadowTriangles, 4L * ball->TriangleCount());
-    const DepthMesh copy = DepthCopy(ballMesh, 0.01f);
-    ball->SetCaster(GpuMesh::UploadDepth(copy.positions, copy.indices));
-    ASSERT_LT(copy.TriangleCount() * 3, ballMesh.TriangleCount() * 2);
+    for (const DepthMesh& copy : DepthCopies(ballMesh, {0.0f, 0.005f, 0.01f})) ball->AddCaster(GpuMesh::UploadDepth(copy.positions, copy.indices), copy.error);
     const ImageData coarse = draw();
-    EXPECT_EQ(gpu.LastFrameStats().shadowTriangles, 4L * static_cast<long>(copy.TriangleCount()));
+    const long cast = gpu.LastFrameStats().shadowTriangles;
+    EXPECT_LT(cast * 3, 4L * ball->TriangleCount() * 2);
+    // A copy far coarser than a texel is never drawn: the same casters keep the map drawn before.
+    const DepthMesh rough = DepthCopy(ballMesh, 0.1f);
+    ball->AddCaster(GpuMesh::UploadDepth(rough.positions, rough.indices), rough.error);
+    EXPECT_EQ(draw().rgba, coarse.rgba);
+    EXPECT_EQ(gpu.LastFrameStats().shadowMaps, 0);
     int unlike = 0, far = 0;
     for (size_t i = 0; i < full.rgba.size(); i += 4) {
         int d = 0;

@@ -91,6 +91,21 @@ TEST(SceneRenderer, DrawsActiveMeshesThroughTheMainCamera) {
 }
 
 // The light comes from the scene's light component: lit from the right, the right side is brighter.
+// From a caster's first frame the shadow pass draws coarse depth-only copies of what is shown:
+// two balls far out of view widen the light's box until a copy of a few triangles will do.
+TEST(SceneRenderer, CastersDrawDepthCopiesFromTheirFirstFrame) {
+    REQUIRE_GPU();
+    Stage s;
+    for (float x : {0.0f, -20.0f, 20.0f}) s.Item("ball", {x, 0, 0}, Color{1, 0, 0});
+    SceneRenderer sr(gpu);
+    s.Draw(sr);
+    const Renderer::Stats& st = gpu.LastFrameStats();
+    const long lit = st.triangles - st.shadowTriangles;  // the one ball in view
+    EXPECT_GT(st.shadowTriangles, 0);
+    // Each of the three casts a copy with a fifth fewer triangles than the ball shown, or fewer.
+    EXPECT_LT(st.shadowTriangles * 5, 3 * lit * 4);
+}
+
 TEST(SceneRenderer, TheSceneLightObjectSetsTheLightDirection) {
     REQUIRE_GPU();
     Stage s;
