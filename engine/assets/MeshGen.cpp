@@ -234,6 +234,7 @@ Color MeshGen::Shade(Color c, float k) { return {std::min(1.f, c.r * k), std::mi
 
 std::vector<MeshGen::LathePoint> MeshGen::Arc(float cx, float cy, float rx, float ry, float from, float to, int steps, Color c) {
     std::vector<MeshGen::LathePoint> pts;
+    steps = std::max(1, Detail::Segments(steps));
     for (int i = 0; i <= steps; ++i) {
         const float a = from + (to - from) * i / steps;
         pts.push_back({std::max(0.0f, cx + rx * std::cos(a)), cy + ry * std::sin(a), c});
@@ -242,10 +243,28 @@ std::vector<MeshGen::LathePoint> MeshGen::Arc(float cx, float cy, float rx, floa
 }
 
 
+namespace {
+thread_local float detailShare = 1.0f;
+}  // namespace
+
+MeshGen::Detail::Detail(float share) : before_(detailShare) { detailShare = std::clamp(share, 0.1f, 1.0f); }
+
+MeshGen::Detail::~Detail() { detailShare = before_; }
+
+float MeshGen::Detail::Share() { return detailShare; }
+
+int MeshGen::Detail::Segments(int n) {
+    constexpr int FEW = 8;
+    if (detailShare >= 1.0f || n <= FEW) return n;
+    int k = static_cast<int>(std::lround(n * detailShare));
+    if (n % 2 == 0 && k % 2 != 0) k += n * detailShare > k ? 1 : -1;
+    return std::clamp(k, FEW, n);
+}
+
 MeshData MeshGen::Lathe(const std::vector<LathePoint>& profile, int segments, bool closedLoop) {
     MeshData m;
     const size_t n = profile.size();
-    segments = std::max(3, segments);
+    segments = std::max(3, Detail::Segments(segments));
     if (n < 2) return m;
     const size_t segCount = closedLoop ? n : n - 1;
     std::vector<Vector2> segNormals(segCount);

@@ -74,6 +74,25 @@ public:
     static MeshData Placed(MeshData m, Vector3 t, Quaternion r = {}, Vector3 s = Vector3::one());
     // The colour scaled by k, channels capped at 1.
     static Color Shade(Color c, float k);
+
+    // While one is alive on a thread, lathes, spheres, cylinders, cones, tori and arcs made there
+    // turn in about `share` of their segments, an even count kept even: a look for where it is
+    // drawn small, same surface and colours. Parts of 8 segments or fewer keep theirs; Detail(1)
+    // inside another gives a part its full count.
+    class Detail {
+    public:
+        explicit Detail(float share);
+        ~Detail();
+        Detail(const Detail&) = delete;
+        Detail& operator=(const Detail&) = delete;
+        // n as the innermost live Detail scales it.
+        static int Segments(int n);
+        // The innermost live Detail's share (1 with none): looks choose their small parts by it.
+        static float Share();
+
+    private:
+        float before_;
+    };
 };
 
 }  // namespace engine

@@ -12,6 +12,9 @@ namespace engine {
 class MeshRenderer : public Component {
 public:
     std::shared_ptr<const MeshData> mesh;
+    // Drawn instead of mesh where it is small on screen (null: the renderer makes its own coarser
+    // copy): the same look made with fewer segments.
+    std::shared_ptr<const MeshData> nearMesh;
     // Stable name of the mesh (e.g. "item:12"), so the renderer can cache uploads and pictures.
     std::string meshKey;
     Color tint = Color::white();

@@ -72,15 +72,21 @@ MeshData SceneRenderer::TierMesh(const MeshData& mesh, int tier) {
     return tier == 2 ? CoarseMesh(mesh) : tier == 1 ? CoarseMesh(mesh, 0.35f, NEAR_ERROR, true) : mesh;
 }
 
-SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const MeshData>& mesh) {
+SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const MeshData>& mesh,
+                                               const std::shared_ptr<const MeshData>& nearMesh) {
     if (!mesh || mesh->Empty()) return nullptr;
+    if (nearMesh && nearMesh->Empty()) return Uploaded(mesh);
     auto it = meshes_.find(mesh.get());
-    if (it != meshes_.end() && it->second.source.lock() == mesh) return &it->second;
-    Cached c{mesh, GpuMesh::Upload(*mesh), nullptr, nullptr, 0};
+    if (it != meshes_.end() && it->second.source.lock() == mesh && (!nearMesh || it->second.nearSource.lock() == nearMesh))
+        return &it->second;
+    Cached c{mesh, nearMesh, GpuMesh::Upload(*mesh), nullptr, nullptr, 0};
     if (!c.gpu) return nullptr;
     for (const auto& v : mesh->vertices) c.radius = std::max(c.radius, v.position.Magnitude());
     if (MeshData coarse = TierMesh(*mesh, 2); !coarse.Empty()) c.coarse = GpuMesh::Upload(coarse);
-    if (MeshData near = TierMesh(*mesh, 1); !near.Empty()) c.near = GpuMesh::Upload(near);
+    if (nearMesh)
+        c.near = GpuMesh::Upload(*nearMesh);
+    else if (MeshData near = TierMesh(*mesh, 1); !near.Empty())
+        c.near = GpuMesh::Upload(near);
     return &(meshes_[mesh.get()] = std::move(c));
 }
 
@@ -92,10 +98,12 @@ void SceneRenderer::MakeCasters(Cached& c, const std::shared_ptr<const MeshData>
     if (c.castersMade[tier]) return;
     c.castersMade[tier] = true;
     const std::shared_ptr<GpuMesh>& gpu = tier == 2 ? c.coarse : tier == 1 ? c.near : c.gpu;
+    std::shared_ptr<const MeshData> nearMesh = c.nearSource.lock();
     pendingCasters_.push_back({std::async(std::launch::async,
-                                          [mesh, tier] {
+                                          [mesh, nearMesh, tier] {
                                               const std::vector<float> errors(std::begin(CASTER_ERRORS), std::end(CASTER_ERRORS));
-                                              // The tier's mesh again: only the full one is kept here.
+                                              // The tier's mesh again: only the full one and a near look are kept here.
+                                              if (tier == 1 && nearMesh) return DepthCopies(*nearMesh, errors);
                                               return DepthCopies(tier == 0 ? *mesh : TierMesh(*mesh, tier), errors);
                                           }),
                                gpu});
@@ -265,7 +273,7 @@ void SceneRenderer::Draw3D(Engine& engine, Camera* cam) {
         if (!mr->isActiveAndEnabled() || mr->IsDestroyRequested()) continue;
         const int layer = mr->gameObject()->layer;
         if (layer >= 0 && layer < 32 && !(cam->cullingMask >> layer & 1u)) continue;
-        Cached* cached = Uploaded(mr->mesh);
+        Cached* cached = Uploaded(mr->mesh, mr->nearMesh);
         if (!cached) continue;
         const Matrix4 model = WorldMatrix(mr->transform());
         const GpuMesh* gpu = cached->gpu.get();

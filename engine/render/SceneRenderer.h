@@ -50,7 +50,8 @@ public:
 private:
     struct Cached;
     std::shared_ptr<GpuMesh> Upload(const std::shared_ptr<const MeshData>& mesh);
-    Cached* Uploaded(const std::shared_ptr<const MeshData>& mesh);
+    // With nearMesh, that is drawn from LOD_PIXELS to NEAR_PIXELS instead of a copy of the mesh.
+    Cached* Uploaded(const std::shared_ptr<const MeshData>& mesh, const std::shared_ptr<const MeshData>& nearMesh = nullptr);
     // Starts making the depth-only copies the shadow pass draws for `drawn`, a tier of the mesh;
     // UploadCasters hands them to it.
     void MakeCasters(Cached& c, const std::shared_ptr<const MeshData>& mesh, const GpuMesh& drawn);
@@ -73,12 +74,13 @@ private:
     Engine* engine_ = nullptr;
     struct Cached {
         std::weak_ptr<const MeshData> source;
+        std::weak_ptr<const MeshData> nearSource;
         std::shared_ptr<GpuMesh> gpu;
         // Drawn instead where the mesh is smaller on screen than LOD_PIXELS; null when the full
         // mesh is coarse enough already.
         std::shared_ptr<GpuMesh> coarse;
-        // Drawn below NEAR_PIXELS: coarser where the surface is plain, its colour patterns and
-        // bevels as in the full mesh.
+        // Drawn below NEAR_PIXELS: the renderer's near mesh, else a copy coarser where the surface
+        // is plain, its colour patterns and bevels as in the full mesh.
         std::shared_ptr<GpuMesh> near;
         float radius = 0;  // of the bounds, around the mesh's origin
         bool castersMade[3] = {};  // of gpu, near and coarse

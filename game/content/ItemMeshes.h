@@ -58,10 +58,15 @@ public:
     // shapeAxis. A look whose shape's collider fills its box is stretched onto that box.
     struct ItemLook {
         engine::MeshData mesh;
+        // The look with round parts in fewer segments, for where the item is drawn small; empty
+        // when it would save little.
+        engine::MeshData near;
         engine::MeshData shape;
         int shapeAxis = 1;
     };
     static ItemLook ForItem(const ItemTemplateData& item);
+    // The share of round parts' segments the near look keeps.
+    static constexpr float NEAR_DETAIL = 0.8f;
 };
 
 }  // namespace VornBase

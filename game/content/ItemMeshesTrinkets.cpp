@@ -146,7 +146,11 @@ MeshData BowlingBall(Color c, Color swirl) {
 }
 
 MeshData Marble(Color c, Color swirl) {
-    MeshData m = MeshGen::Sphere(0.41f, c, 20, 12);
+    // The swirl is painted on the vertices and turns three times round: fewer segments round
+    // would blur it, so only the rings thin out in a coarser look.
+    const int rings = MeshGen::Detail::Segments(12);
+    const MeshGen::Detail full(1);
+    MeshData m = MeshGen::Sphere(0.41f, c, 20, rings);
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         const float a = std::atan2(v.position.z, v.position.x);
         const float s = std::sin(3 * a + 7 * v.position.y);
@@ -252,11 +256,13 @@ MeshData Sponge(Color foam, Color scourer) {
     m.Append(MeshGen::RoundedBox({0.8f, 0.2f, 0.8f}, 0.05f, scourer, 0), {0, 0.3f, 0});
     // Pores on the front and the sides.
     const Color pore = Darker(foam, 0.72f);
+    // A few pixels across where drawn small: four corners show the same dot.
+    const int poreCorners = MeshGen::Detail::Share() < 1 ? 4 : 6;
     const Vector2 front[] = {{-0.25f, -0.02f}, {0.05f, -0.2f}, {0.22f, 0.0f}, {-0.05f, 0.04f}, {-0.2f, -0.22f}, {0.28f, -0.22f}};
     for (Vector2 p : front) {
         for (int side = 0; side < 4; ++side) {
             const Quaternion q = Quaternion::AngleAxis(90.0f * side, Vector3::up());
-            AddOn(m, Dot(0.04f, pore, 6), q * Vector3{p.x, p.y * 1.2f, 0.402f}, q * Vector3{0, 0, 1}, {1, 1, 0.8f});
+            AddOn(m, Dot(0.04f, pore, poreCorners), q * Vector3{p.x, p.y * 1.2f, 0.402f}, q * Vector3{0, 0, 1}, {1, 1, 0.8f});
         }
     }
     return m;
@@ -292,7 +298,7 @@ MeshData Phone(Color body, Color keys) {
 
 MeshData Cushion(Color cover, Color piping) {
     // A square drawn in between its corners, stuffed fat in the middle.
-    Polygon2D::Outline o = Polar(20, [](float a) {
+    Polygon2D::Outline o = Polar(MeshGen::Detail::Segments(20), [](float a) {
         const float c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
         const float square = 0.4f / std::pow(std::pow(c, 6.0f) + std::pow(s, 6.0f), 1 / 6.0f);
         return square * (1 - 0.1f * std::pow(std::cos(2 * a), 2.0f));
@@ -329,7 +335,10 @@ MeshData SodaCan(Color paint, Color metal) {
                                  {0.22f, 0.37f, metal, true},
                                  {0, 0.37f, metal}},
                                 20);
-    m.Append(MeshGen::RoundedBox({0.1f, 0.02f, 0.16f}, 0.008f, Darker(metal, 0.85f), 0), {0, 0.385f, 0.05f});
+    // The tab's rounding is under a pixel where the can is drawn small.
+    const Color tab = Darker(metal, 0.85f);
+    m.Append(MeshGen::Detail::Share() < 1 ? MeshGen::Box({0.1f, 0.02f, 0.16f}, tab) : MeshGen::RoundedBox({0.1f, 0.02f, 0.16f}, 0.008f, tab, 0),
+             {0, 0.385f, 0.05f});
     return m;
 }
 
@@ -1204,11 +1213,14 @@ bool Fills(const std::string& shape) {
 // Stretches the look along each axis onto the shape's span (only along the axis for a cone, whose
 // sides slope away from its box). With `grow` alone, a look short of the span is stretched to it
 // and one beyond it is kept: a hull shape's collider then never reaches past what is seen.
-void FitTo(MeshData& look, const MeshData& shape, bool everyAxis, int axis, bool grow = false) {
+struct Fit {
+    Vector3 move{}, scale = Vector3::one();
+};
+Fit FitTo(const MeshData& look, const MeshData& shape, bool everyAxis, int axis, bool grow = false) {
     Vector3 lo, hi, slo, shi;
     look.BoundsOf(lo, hi);
     shape.BoundsOf(slo, shi);
-    Vector3 scale = Vector3::one(), move{};
+    Fit fit;
     for (int a = 0; a < 3; ++a) {
         if (!everyAxis && a != axis) continue;
         const float span = (&hi.x)[a] - (&lo.x)[a];
@@ -1216,10 +1228,10 @@ void FitTo(MeshData& look, const MeshData& shape, bool everyAxis, int axis, bool
         const float to0 = grow ? std::min((&lo.x)[a], (&slo.x)[a]) : (&slo.x)[a];
         const float to1 = grow ? std::max((&hi.x)[a], (&shi.x)[a]) : (&shi.x)[a];
         const float k = (to1 - to0) / span;
-        (&scale.x)[a] = k;
-        (&move.x)[a] = to0 - (&lo.x)[a] * k;
+        (&fit.scale.x)[a] = k;
+        (&fit.move.x)[a] = to0 - (&lo.x)[a] * k;
     }
-    look.Transform(move, {}, scale);
+    return fit;
 }
 
 }  // namespace
@@ -1239,11 +1251,20 @@ ItemMeshes::ItemLook ItemMeshes::ForItem(const ItemTemplateData& d) {
             // The shape is built along y; turn it to stand along the look's axis.
             if (look.shapeAxis == 2) look.shape.Transform({}, Quaternion::AngleAxis(90, Vector3::right()));
             if (look.shapeAxis == 0) look.shape.Transform({}, Quaternion::AngleAxis(-90, Vector3::forward()));
-            if (Fills(d.shape) || d.shape == "cone")
-                FitTo(t.mesh, look.shape, Fills(d.shape), look.shapeAxis);
-            else
-                FitTo(t.mesh, look.shape, true, look.shapeAxis, true);
+            const Fit fit = Fills(d.shape) || d.shape == "cone" ? FitTo(t.mesh, look.shape, Fills(d.shape), look.shapeAxis)
+                                                                : FitTo(t.mesh, look.shape, true, look.shapeAxis, true);
+            t.mesh.Transform(fit.move, {}, fit.scale);
             look.mesh = std::move(t.mesh);
+            // The same look in fewer segments, placed as the full one (its bounds may fall a little
+            // inside), kept where it saves enough to be worth a second mesh.
+            MeshData near;
+            {
+                const MeshGen::Detail fewer(NEAR_DETAIL);
+                near = MakeTrinket(d.mesh, main, second).mesh;
+            }
+            near.Transform(fit.move, {}, fit.scale);
+            near.Weld();
+            if (near.TriangleCount() * 8 < look.mesh.TriangleCount() * 7) look.near = std::move(near);
         }
     }
     if (look.mesh.Empty()) look.mesh = look.shape;

@@ -78,6 +78,7 @@ engine::AnimationClipPtr MergePopClip() {
 // collision shape stays that of the item's content shape, turned to where its look stands it.
 struct ItemLook {
     std::shared_ptr<const engine::MeshData> mesh;
+    std::shared_ptr<const engine::MeshData> near;
     std::shared_ptr<const engine::MeshData> shape;
     int shapeAxis = 1;
 };
@@ -87,7 +88,9 @@ const ItemLook& LookFor(const ItemTemplateData& d) {
     auto it = cache.find(d.id);
     if (it != cache.end()) return it->second;
     ItemMeshes::ItemLook look = ItemMeshes::ForItem(d);
-    return cache[d.id] = ItemLook{std::make_shared<const engine::MeshData>(std::move(look.mesh)),
+    std::shared_ptr<const engine::MeshData> near;
+    if (!look.near.Empty()) near = std::make_shared<const engine::MeshData>(std::move(look.near));
+    return cache[d.id] = ItemLook{std::make_shared<const engine::MeshData>(std::move(look.mesh)), std::move(near),
                                   std::make_shared<const engine::MeshData>(std::move(look.shape)), look.shapeAxis};
 }
 
@@ -232,6 +235,7 @@ GameObject* LevelContent::BuildItemTemplate(const ItemTemplateData& d, GameObjec
     const ItemLook& look = LookFor(d);
     auto* renderer = go->AddComponent<engine::MeshRenderer>();
     renderer->mesh = look.mesh;
+    renderer->nearMesh = look.near;
     renderer->meshKey = id->propImage;
     auto* collider = AddItemCollider(go, d.shape, *look.shape, look.shapeAxis);
     // Copies can be tapped only once DelayCollider switches the shape on.
