@@ -277,9 +277,12 @@ MeshData Phone(Color body, Color keys) {
             m.Append(MeshGen::Without(MeshGen::Box({0.09f, 0.05f, 0.06f}, keys), {0, 0, -1}),
                      {(c - 1) * 0.14f, -0.25f + (1 - r) * 0.0f - r * 0.055f, 0.3f}, {}, {1, 1, 1});
     const Color hand = Darker(body, 1.25f);
+    // Drawn small, the handset is a few pixels thick and its cord a wavy line a pixel or two wide:
+    // a rounder handset and more turns of the cord would not show.
+    const bool small = MeshGen::Detail::Share() < 1;
     m.Append(MeshGen::Sweep({{{-0.3f, 0.12f, 0}, 0.07f, hand}, {{-0.12f, 0.2f, 0}, 0.065f, hand}, {{0.12f, 0.2f, 0}, 0.065f, hand},
                              {{0.3f, 0.12f, 0}, 0.07f, hand}},
-                            8));
+                            small ? 6 : 8));
     for (int s = -1; s <= 1; s += 2) {
         m.Append(MeshGen::Sphere(0.5f, hand, 6, 4), {s * 0.3f, 0.04f, 0}, {}, {0.2f, 0.16f, 0.26f});
         // The cradle's post: its ends are inside the base and the earpiece.
@@ -288,9 +291,11 @@ MeshData Phone(Color body, Color keys) {
     }
     // The coiled cord hanging off the side.
     std::vector<Vector3> coil;
-    for (int i = 0; i <= 16; ++i) {
-        const float t = static_cast<float>(i) / 16;
-        coil.push_back({0.4f + 0.03f * std::cos(t * 5 * TAU), -0.05f - 0.25f * t, 0.03f * std::sin(t * 5 * TAU)});
+    const int points = small ? 8 : 16;
+    const float turns = small ? 2.5f : 5.0f;
+    for (int i = 0; i <= points; ++i) {
+        const float t = static_cast<float>(i) / points;
+        coil.push_back({0.4f + 0.03f * std::cos(t * turns * TAU), -0.05f - 0.25f * t, 0.03f * std::sin(t * turns * TAU)});
     }
     m.Append(Tube(coil, 0.016f, hand, 3));
     return m;

@@ -90,6 +90,28 @@ TEST(SceneRenderer, DrawsActiveMeshesThroughTheMainCamera) {
     EXPECT_TRUE(Reddish(At(moved, W / 2 - static_cast<int>(1.5f / (10 * std::tan(30 * Mathf::Deg2Rad)) * H / 2), H / 2)));
 }
 
+// A renderer's near mesh is what shows between the two LOD sizes; larger, the full mesh, and
+// smaller, the coarse copy of the full mesh.
+TEST(SceneRenderer, TheNearMeshShowsOnlyAtMiddleSizes) {
+    REQUIRE_GPU();
+    Stage s;
+    auto* item = s.Item("item", {0, 0, 0}, Color{1, 0, 0});
+    item->GetComponent<MeshRenderer>()->nearMesh = std::make_shared<const MeshData>(MeshGen::Sphere(0.5f, Color{0, 1, 0}, 12, 8));
+    SceneRenderer sr(gpu);
+    // One unit at 10 units' depth with a 60 degree view is about 42 pixels of 480.
+    struct Case {
+        float scale;
+        bool near;
+    } cases[] = {{0.8f, false}, {1.5f, true}, {2.5f, false}};
+    for (const Case& c : cases) {
+        item->transform()->localScale = Vector3::one() * c.scale;
+        const auto img = s.Draw(sr);
+        const uint8_t* p = At(img, W / 2, H / 2);
+        EXPECT_EQ(c.near, p[1] > 100 && p[0] < 60) << "scale " << c.scale;
+        EXPECT_EQ(!c.near, Reddish(p)) << "scale " << c.scale;
+    }
+}
+
 // The light comes from the scene's light component: lit from the right, the right side is brighter.
 // From a caster's first frame the shadow pass draws coarse depth-only copies of what is shown:
 // two balls far out of view widen the light's box until a copy of a few triangles will do.
