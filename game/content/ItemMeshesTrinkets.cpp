@@ -1260,14 +1260,19 @@ ItemMeshes::ItemLook ItemMeshes::ForItem(const ItemTemplateData& d) {
                                                                 : FitTo(t.mesh, look.shape, true, look.shapeAxis, true);
             t.mesh.Transform(fit.move, {}, fit.scale);
             look.mesh = std::move(t.mesh);
-            // The same look in fewer segments, placed as the full one (its bounds may fall a little
-            // inside), kept where it saves enough to be worth a second mesh.
+            // The same look in fewer segments, kept where it saves enough to be worth a second mesh.
+            // Rings of another count reach a little further or less far; it fills the full look's
+            // box, so it is never seen reaching past where the collider is.
             MeshData near;
             {
                 const MeshGen::Detail fewer(NEAR_DETAIL);
                 near = MakeTrinket(d.mesh, main, second).mesh;
             }
-            near.Transform(fit.move, {}, fit.scale);
+            if (!near.Empty()) {
+                const Fit onto = FitTo(near, look.mesh, true, look.shapeAxis);
+                near.Transform(onto.move, {}, onto.scale);
+            }
+            near.hull.clear();  // never a collider
             near.Weld();
             if (near.TriangleCount() * 8 < look.mesh.TriangleCount() * 7) look.near = std::move(near);
         }
