@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "engine/assets/DrawStreams.h"
 #include "engine/render/GL.h"
 
 namespace engine {
@@ -22,26 +23,30 @@ std::shared_ptr<GpuMesh> GpuMesh::Upload(const MeshData& mesh) {
     mesh.BoundsOf(g->min_, g->max_);
     g->center_ = (g->min_ + g->max_) * 0.5f;
     for (const auto& v : mesh.vertices) g->radius_ = std::max(g->radius_, Vector3::Distance(v.position, g->center_));
-    g->indexCount_ = static_cast<int>(mesh.indices.size());
+    const DrawStreams streams = PrepareDrawStreams(mesh);
+    g->indexCount_ = static_cast<int>(streams.IndexCount());
+    g->indexType_ = streams.indices16.empty() ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
     gl::GenVertexArrays(1, &g->vao_);
     gl::BindVertexArray(g->vao_);
     gl::GenBuffers(1, &g->vbo_);
     gl::BindBuffer(GL_ARRAY_BUFFER, g->vbo_);
-    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(MeshVertex)), mesh.vertices.data(),
+    gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(streams.vertices.size() * sizeof(DrawVertex)), streams.vertices.data(),
                    GL_STATIC_DRAW);
     gl::GenBuffers(1, &g->ibo_);
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo_);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)), mesh.indices.data(),
-                   GL_STATIC_DRAW);
-    const GLsizei stride = sizeof(MeshVertex);
+    if (streams.indices16.empty())
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(streams.indices32.size() * sizeof(uint32_t)),
+                       streams.indices32.data(), GL_STATIC_DRAW);
+    else
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(streams.indices16.size() * sizeof(uint16_t)),
+                       streams.indices16.data(), GL_STATIC_DRAW);
+    const GLsizei stride = sizeof(DrawVertex);
     gl::EnableVertexAttribArray(0);
-    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+    gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, position)));
     gl::EnableVertexAttribArray(1);
-    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+    gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, normal)));
     gl::EnableVertexAttribArray(2);
-    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, color)));
-    gl::EnableVertexAttribArray(3);
-    gl::VertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+    gl::VertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawVertex, color)));
     gl::BindVertexArray(0);
     return g;
 }
@@ -101,13 +106,13 @@ void GpuMesh::Bind() const { gl::BindVertexArray(vao_); }
 
 void GpuMesh::DrawInstanced(int count) const {
     if (indexCount_ == 0 || count <= 0) return;
-    gl::DrawElementsInstanced(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr, count);
+    gl::DrawElementsInstanced(GL_TRIANGLES, indexCount_, indexType_, nullptr, count);
 }
 
 void GpuMesh::Draw() const {
     if (indexCount_ == 0) return;
     gl::BindVertexArray(vao_);
-    gl::DrawElements(GL_TRIANGLES, indexCount_, GL_UNSIGNED_INT, nullptr);
+    gl::DrawElements(GL_TRIANGLES, indexCount_, indexType_, nullptr);
 }
 
 }  // namespace engine

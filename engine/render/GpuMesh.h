@@ -42,6 +42,7 @@ private:
     GpuMesh() = default;
     unsigned vao_ = 0, vbo_ = 0, ibo_ = 0;
     int indexCount_ = 0;
+    unsigned indexType_ = 0x1405;  // GL_UNSIGNED_INT unless the upload packs them in 16 bits
     Vector3 center_, min_, max_;
     float radius_ = 0;
     uint64_t serial_ = 0;
