@@ -138,14 +138,21 @@ int WindowLoop::Run() {
         shadowMaps += st.shadowMaps;
         if (!st.layerKept && !st.layerPatched) drawn = st;
         if (last_frame && !options_.screenshot.empty() && !renderer_->SaveScreenshot(options_.screenshot)) exitCode = 1;
-        window_->SwapBuffers();
-        if (!running || last_frame) break;
+        if (!running || last_frame) {
+            window_->SwapBuffers();
+            break;
+        }
+        // The swap waits until the frame is rasterised: the next frame's step and shadow pass
+        // are prepared meanwhile, and it runs in the middle of them (see Renderer::PresentLater).
+        renderer_->PresentLater([w = window_.get()] { w->SwapBuffers(); });
         if (options_.fixedStep <= 0) {
             // Without vsync (some drivers, virtual displays) keep to about 60 frames a second
             // rather than spinning the processor.
             auto now = Clock::now();
             const auto minFrame = std::chrono::microseconds(16000);
             if (now - last < minFrame) {
+                // A frame in time is shown before the pause, not after it.
+                renderer_->PresentNow();
                 std::this_thread::sleep_for(minFrame - (now - last));
                 now = Clock::now();
             }

@@ -88,7 +88,8 @@ namespace engine::gl {
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)                      \
     X(PFNGLDRAWBUFFERPROC, DrawBuffer)                                        \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                                        \
-    X(PFNGLFINISHPROC, Finish)
+    X(PFNGLFINISHPROC, Finish)                                                \
+    X(PFNGLFLUSHPROC, Flush)
 
 // Functions the renderer does without when a driver lacks them (null then).
 #define TRINKET_GL_OPTIONAL_FUNCTIONS(X)                                      \

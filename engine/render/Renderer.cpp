@@ -449,7 +449,7 @@ void Renderer::Begin(unsigned framebuffer, int width, int height, Color clear) {
     clips_.clear();
     meshes_.clear();
     outlines_.clear();
-    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    BindTarget(framebuffer_);
     gl::Viewport(0, 0, width_, height_);
     // Cleared when first drawn into, after the frame's shadow map: see ClearIfPending.
     pendingClear_ = clear;
@@ -567,6 +567,39 @@ void Renderer::DrawBatch(const Batch& b) {
     stats_.triangles += static_cast<long>(b.mesh->TriangleCount()) * static_cast<long>(b.count);
 }
 
+void Renderer::DrawBatchesInParts(const std::vector<Batch>& batches, int parts) {
+    auto triangles = [](const Batch& b) { return static_cast<long>(b.mesh->TriangleCount()) * static_cast<long>(b.count); };
+    long total = 0;
+    for (const Batch& b : batches) total += triangles(b);
+    long drawn = 0;
+    int part = 1;
+    for (const Batch& b : batches) {
+        DrawBatch(b);
+        drawn += triangles(b);
+        if (part < parts && drawn * parts >= total * part) {
+            gl::Flush();
+            while (part < parts && drawn * parts >= total * part) ++part;
+        }
+    }
+}
+
+void Renderer::PresentLater(std::function<void()> present) {
+    PresentNow();
+    present_ = std::move(present);
+}
+
+void Renderer::PresentNow() {
+    if (!present_) return;
+    auto present = std::move(present_);
+    present_ = nullptr;
+    present();
+}
+
+void Renderer::BindTarget(unsigned framebuffer) {
+    if (framebuffer == 0) PresentNow();
+    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
 void Renderer::BindWindowCopy() {
     gl::ActiveTexture(GL_TEXTURE0);
     if (!smoothTex_ || smoothWidth_ != width_ || smoothHeight_ != height_) {
@@ -629,7 +662,7 @@ void Renderer::DeleteLayer() {
 void Renderer::ToWindow() {
     inLayer_ = false;
     framebuffer_ = 0;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    BindTarget(0);
     gl::Viewport(0, 0, width_, height_);
 }
 
@@ -766,14 +799,17 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
     depth_->Use();
     depth_->Set("uViewProj", lightViewProj);
     const long before = stats_.triangles;
-    for (const Batch& b : casterBatches_) DrawBatch(b);
+    DrawBatchesInParts(casterBatches_, SHADOW_PARTS);
     stats_.shadowTriangles += stats_.triangles - before;
     // The software driver frees a drawn batch's memory only when it takes the same slot for the
     // next one, and takes the first finished slot: waiting here lets the frame's lit pass reuse
-    // the shadow pass's memory instead of holding both.
+    // the shadow pass's memory instead of holding both. The lit pass samples the map, so it would
+    // wait for it anyway.
     gl::Finish();
+    // The last frame is rasterised by now, and its swap need not wait for this frame's lit pass.
+    PresentNow();
     gl::Disable(GL_POLYGON_OFFSET_FILL);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    BindTarget(framebuffer_);
     gl::Viewport(0, 0, width_, height_);
     ++stats_.shadowMaps;
     shadowKey_ = std::move(key);
@@ -945,7 +981,7 @@ void Renderer::Flush3D() {
     gl::ActiveTexture(GL_TEXTURE0);
     if (!opaqueBatches_.empty()) {
         useLit(*litOpaque_);
-        for (const Batch& b : opaqueBatches_) DrawBatch(b);
+        DrawBatchesInParts(opaqueBatches_, LIT_PARTS);
     }
     if (!clearBatches_.empty()) {
         useLit(*lit_);
@@ -1433,7 +1469,7 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     stats_.shadowTriangles += lastStats_.shadowTriangles;
     stats_.shadowMaps += lastStats_.shadowMaps;
     lastStats_ = outerLast;
-    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    BindTarget(framebuffer_);
     gl::Viewport(0, 0, width_, height_);
     return texture;
 }
@@ -1446,7 +1482,7 @@ ImageData Renderer::ReadPixels() {
     img.width = width_;
     img.height = height_;
     img.rgba.resize(static_cast<size_t>(width_) * height_ * 4);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    BindTarget(framebuffer_);
     if (framebuffer_ == 0) gl::ReadBuffer(GL_BACK);
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
     gl::ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());

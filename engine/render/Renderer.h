@@ -7,6 +7,7 @@
 //
 // A window frame is drawn into a layer of its own up to and with its 3D pass; the edge pass takes
 // the layer to the window, and the 2D over the 3D goes straight to the window.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,6 +85,13 @@ public:
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
+
+    // Hands the window's buffer swap of the frame just ended to the next frame, which runs it once
+    // its shadow map is drawn, or before it draws anything to the window, whichever comes first:
+    // a software driver rasterises the ended frame while the next one is being prepared. A swap
+    // still waiting when another is handed over, or at PresentNow, runs at once.
+    void PresentLater(std::function<void()> present);
+    void PresentNow();
 
     void BeginFrame(int width, int height, Color clear);
     void BeginFrame(RenderTarget& target, Color clear);
@@ -175,6 +183,8 @@ private:
     void PickCasters();
     static constexpr float CASTER_TEXELS = 0.8f;
     std::vector<const GpuMesh*> casterOf_;
+    // Binds a target to draw into; the window (0) only after the last frame's swap has run.
+    void BindTarget(unsigned framebuffer);
     struct Instance {
         float model[16];
         float normal[12];  // three columns, each padded to four floats
@@ -196,6 +206,10 @@ private:
     void ToWindow();
     ScreenRect ScreenArea(const Matrix4& viewProj, Vector3 lo, Vector3 hi) const;
     void DrawBatch(const Batch& b);
+    // Draws the batches with a flush after each of `parts` shares of their triangles, so the
+    // software driver's threads rasterise one share while this thread prepares the next.
+    void DrawBatchesInParts(const std::vector<Batch>& batches, int parts);
+    static constexpr int SHADOW_PARTS = 3, LIT_PARTS = 3;
     static Instance MakeInstance(const Matrix4& model, Color tint);
 
     struct MeshDraw {
@@ -286,6 +300,7 @@ private:
     std::vector<float> opacity_{1.0f};
     std::vector<ScreenRect> clips_;
     std::string device_;
+    std::function<void()> present_;
 };
 
 }  // namespace engine

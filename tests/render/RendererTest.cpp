@@ -9,6 +9,7 @@
 #include "RenderTestSupport.h"
 #include "engine/assets/MeshGen.h"
 #include "engine/assets/MeshLod.h"
+#include "engine/render/GL.h"
 
 using namespace engine;
 using rendertest::CountUnlike;
@@ -407,6 +408,69 @@ TEST(Renderer, ShadowsCastByADepthCopyMatchTheFullMesh) {
     }
     EXPECT_LT(unlike, 240 * 240 / 200);
     EXPECT_EQ(far, 0);
+}
+
+// The window's swap handed to the next frame runs once in it, while the window still shows the
+// frame before, whether that frame draws its shadow map again or keeps it; the next frame's
+// pixels are those it has when drawn on its own.
+TEST(Renderer, ASwapHandedToTheNextFrameRunsBeforeItDrawsToTheWindow) {
+    REQUIRE_GPU();
+    const int w = rendertest::Shared().window->DrawableWidth(), h = rendertest::Shared().window->DrawableHeight();
+    auto cube = GpuMesh::Upload(MeshGen::Box({1, 1, 1}, Color{0.9f, 0.5f, 0.3f}));
+    auto floor = GpuMesh::Upload(MeshGen::Box({6, 0.2f, 6}, Color{0.9f, 0.9f, 0.9f}));
+    auto draw = [&](float cubeX, Color floorTint) {
+        gpu.BeginFrame(w, h, Color{0, 0, 1, 1});
+        LookAtOrigin(gpu, float(w) / float(h));
+        gpu.DrawMesh(*floor, Matrix4::TRS({0, -0.1f, 0}, {}, Vector3::one()), floorTint, false);
+        gpu.DrawMesh(*cube, Matrix4::TRS({cubeX, 0.6f, 0}, Quaternion::Euler(0, 30, 0), Vector3::one()));
+        gpu.Flush3D();
+        gpu.DrawRect({10, 10, 60, 30}, Color{1, 0, 0, 1});
+        gpu.EndFrame();
+        return gpu.ReadPixels();
+    };
+    // What the window shows, read past the renderer so nothing of a frame in progress is flushed.
+    auto window = [&] {
+        ImageData img;
+        img.width = w;
+        img.height = h;
+        img.rgba.resize(size_t(w) * size_t(h) * 4);
+        GLint draw = 0, read = 0;
+        gl::GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &draw);
+        gl::GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl::ReadBuffer(GL_BACK);
+        gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(draw));
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(read));
+        img.FlipRows();
+        return img;
+    };
+    struct Case {
+        const char* name;
+        float cubeX;  // the cube casts: moving it draws the shadow map again
+        Color floorTint;
+        int shadowMaps;
+    };
+    for (const Case& c : {Case{"shadow drawn again", 0.8f, Color::white(), 1}, Case{"shadow kept", -0.4f, Color{1, 0.8f, 0.8f, 1}, 0}}) {
+        SCOPED_TRACE(c.name);
+        const ImageData alone = draw(c.cubeX, c.floorTint);
+        const ImageData before = draw(-0.4f, Color::white());
+        ASSERT_NE(before.rgba, alone.rgba);
+        int runs = 0;
+        ImageData shown;
+        gpu.PresentLater([&] {
+            ++runs;
+            shown = window();
+        });
+        const ImageData after = draw(c.cubeX, c.floorTint);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(gpu.LastFrameStats().shadowMaps, c.shadowMaps);
+        EXPECT_EQ(shown.rgba, before.rgba);
+        EXPECT_EQ(after.rgba, alone.rgba);
+        gpu.PresentNow();
+        EXPECT_EQ(runs, 1);
+    }
 }
 
 // A window frame drawn from the same meshes, camera and light as the one before puts that 3D
