@@ -72,7 +72,14 @@ std::shared_ptr<GpuMesh> GpuMesh::UploadDepth(const std::vector<Vector3>& positi
     gl::BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(positions.size() * sizeof(Vector3)), positions.data(), GL_STATIC_DRAW);
     gl::GenBuffers(1, &g->ibo_);
     gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, g->ibo_);
-    gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    // In 16 bits while every corner has a 16-bit number, as the full meshes go.
+    if (positions.size() <= UINT16_MAX) {
+        const std::vector<uint16_t> narrow(indices.begin(), indices.end());
+        g->indexType_ = GL_UNSIGNED_SHORT;
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(narrow.size() * sizeof(uint16_t)), narrow.data(), GL_STATIC_DRAW);
+    } else {
+        gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(), GL_STATIC_DRAW);
+    }
     gl::EnableVertexAttribArray(0);
     gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
     gl::BindVertexArray(0);
