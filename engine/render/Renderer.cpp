@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.h"
+#include "engine/render/ChangedRecords.h"
 
 namespace engine {
 
@@ -753,39 +754,86 @@ void Renderer::PickCasters() {
     }
 }
 
-void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
+void Renderer::PlanShadowMap() {
+    ShadowPlan& plan = shadowPlan_;
+    plan = {};
+    planKey_.clear();
+    planRects_.clear();
+    casterSlot_.assign(meshes_.size(), -1);
+    PickCasters();
+    if (!light_.shadows || shadowFbo_ == 0) return;
     Vector3 lo, hi;
-    if (!CasterBox(lo, hi)) return;
+    plan.any = CasterBox(lo, hi);
+    if (!plan.any) return;
 
-    // A pile at rest casts the same shadow frame after frame: keep the map while nothing moved.
-    std::vector<float> key;
-    key.reserve(4 + meshes_.size() * 18);
     const Vector3 dir = light_.direction.Normalized();
-    key.insert(key.end(), {dir.x, dir.y, dir.z, static_cast<float>(shadowSize_)});
-    for (size_t i = 0; i < meshes_.size(); ++i) {
-        const MeshDraw& d = meshes_[i];
-        if (!d.castShadow) continue;
-        const uint64_t serial = casterOf_[i]->Serial();
-        float id[2];
-        std::memcpy(id, &serial, sizeof(id));
-        key.insert(key.end(), std::begin(id), std::end(id));
-        key.insert(key.end(), std::begin(d.model.m), std::end(d.model.m));
-    }
-    if (SameKey(key, shadowKey_)) {
-        lightViewProj = shadowViewProj_;
-        return;
-    }
-
     const Vector3 centre = (lo + hi) * 0.5f;
     const float radius = std::max(0.01f, (hi - lo).Magnitude() * 0.5f);
     const Quaternion rot = Matrix4::LookRotation(dir, std::fabs(dir.y) > 0.99f ? Vector3{0, 0, 1} : Vector3::up());
     const Matrix4 view = Matrix4::View(centre - dir * (radius * 2), rot);
     const Matrix4 proj = Matrix4::Orthographic(radius, 1.0f, radius * 0.5f, radius * 3.5f);
-    lightViewProj = proj * view;
+    plan.viewProj = proj * view;
 
+    // A pile at rest casts the same shadow frame after frame: keep the map while nothing moved.
+    planKey_.reserve(SHADOW_HEAD + meshes_.size() * CASTER);
+    planKey_.insert(planKey_.end(), {dir.x, dir.y, dir.z, static_cast<float>(shadowSize_)});
+    const Matrix4& m = plan.viewProj;
+    const float spanX = std::sqrt(m.At(0, 0) * m.At(0, 0) + m.At(0, 1) * m.At(0, 1) + m.At(0, 2) * m.At(0, 2));
+    const float spanY = std::sqrt(m.At(1, 0) * m.At(1, 0) + m.At(1, 1) * m.At(1, 1) + m.At(1, 2) * m.At(1, 2));
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        const MeshDraw& d = meshes_[i];
+        if (!d.castShadow) continue;
+        casterSlot_[i] = static_cast<int>(planRects_.size());
+        const uint64_t serial = casterOf_[i]->Serial();
+        float id[2];
+        std::memcpy(id, &serial, sizeof(id));
+        planKey_.insert(planKey_.end(), std::begin(id), std::end(id));
+        planKey_.insert(planKey_.end(), std::begin(d.model.m), std::end(d.model.m));
+        // Where in the map (-1..1) the bounding sphere of what it draws there falls: the light's
+        // view is orthographic.
+        const GpuMesh& drawn = *casterOf_[i];
+        const Vector3 c = d.model.MultiplyPoint(drawn.Center());
+        const float r = drawn.Radius() * MaxScale(d.model);
+        const Vector3 p = m.MultiplyPoint(c);
+        planRects_.push_back({p.x - r * spanX, p.y - r * spanY, 2 * r * spanX, 2 * r * spanY});
+    }
+    if (SameKey(planKey_, shadowKey_)) {
+        plan.viewProj = shadowViewProj_;
+        return;
+    }
+    plan.draw = true;
+    // The same fit and light, and some casters moved, came or went: only the texels they covered
+    // before or cover now can change.
+    if (shadowKey_.size() < SHADOW_HEAD || std::memcmp(shadowKey_.data(), planKey_.data(), SHADOW_HEAD * sizeof(float)) != 0 ||
+        std::memcmp(shadowViewProj_.m, plan.viewProj.m, sizeof(plan.viewProj.m)) != 0)
+        return;
+    ChangedRecords({planKey_.data() + SHADOW_HEAD, planRects_.size()}, {shadowKey_.data() + SHADOW_HEAD, shadowRects_.size()}, CASTER,
+                   onlyNow_, onlyWas_);
+    Extent e;
+    auto add = [&](const ScreenRect& r) { e.Add(r.x, r.y, r.x + r.width, r.y + r.height); };
+    for (size_t i : onlyNow_) add(planRects_[i]);
+    for (size_t i : onlyWas_) add(shadowRects_[i]);
+    if (e.Empty()) return;
+    // Whole texels, one more each way for rounding.
+    const float size = static_cast<float>(shadowSize_);
+    auto texel = [&](float v, float grow) { return std::clamp(static_cast<int>(std::floor((v * 0.5f + 0.5f) * size + grow)), 0, shadowSize_); };
+    plan.texels = {texel(e.x0, -1), texel(e.y0, -1), texel(e.x1, 2), texel(e.y1, 2)};
+    if (plan.texels.Width() <= 0 || plan.texels.Height() <= 0) return;
+    plan.part = true;
+    plan.changed = e;
+}
+
+void Renderer::RenderShadowMap() {
+    const ShadowPlan& plan = shadowPlan_;
+    if (!plan.draw) return;
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl::Viewport(0, 0, shadowSize_, shadowSize_);
-    gl::Disable(GL_SCISSOR_TEST);
+    if (plan.part) {
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(plan.texels.x0, plan.texels.y0, plan.texels.Width(), plan.texels.Height());
+    } else {
+        gl::Disable(GL_SCISSOR_TEST);
+    }
     gl::DepthMask(GL_TRUE);
     gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_DEPTH_TEST);
@@ -797,7 +845,7 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(2.0f, 4.0f);
     depth_->Use();
-    depth_->Set("uViewProj", lightViewProj);
+    depth_->Set("uViewProj", plan.viewProj);
     const long before = stats_.triangles;
     DrawBatchesInParts(casterBatches_, SHADOW_PARTS);
     stats_.shadowTriangles += stats_.triangles - before;
@@ -809,11 +857,14 @@ void Renderer::RenderShadowMap(Matrix4& lightViewProj) {
     // The last frame is rasterised by now, and its swap need not wait for this frame's lit pass.
     PresentNow();
     gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::Disable(GL_SCISSOR_TEST);
     BindTarget(framebuffer_);
     gl::Viewport(0, 0, width_, height_);
     ++stats_.shadowMaps;
-    shadowKey_ = std::move(key);
-    shadowViewProj_ = lightViewProj;
+    stats_.shadowMapsInPart += plan.part ? 1 : 0;
+    shadowKey_ = planKey_;
+    shadowRects_ = planRects_;
+    shadowViewProj_ = plan.viewProj;
 }
 
 void Renderer::Flush3D() {
@@ -852,6 +903,7 @@ void Renderer::Flush3D() {
         if (d.castShadow) casters.push_back({&d, depth});
     }
     const ScreenRect area = ScreenArea(viewProj, lo, hi);
+    PlanShadowMap();
 
     const bool window = inLayer_ || framebuffer_ == 0;
     const bool keepable = window && !windowMultisampled_ && !drawn2D_ && !flushed3D_;
@@ -877,12 +929,12 @@ void Renderer::Flush3D() {
                 return;
             }
         }
-        // Only meshes that cast nothing changed, over a small part of the window, and the layer
-        // still holds the kept frame: just that part of it is drawn again (`patch_`). On the
-        // window the edge pass's result may change a few pixels further (`patchInner_`); the
-        // rest goes back from the copy.
+        // Only some meshes changed, over a small part of the window, and the layer still holds
+        // the kept frame: just that part of it is drawn again (`patch_`). On the window the edge
+        // pass's result may change a few pixels further (`patchInner_`); the rest goes back from
+        // the copy.
         ScreenRect changed;
-        if (inLayer_ && layerHoldsKept_ && smoothWidth_ == width_ && smoothHeight_ == height_ && ChangedArea(changed)) {
+        if (inLayer_ && layerHoldsKept_ && smoothWidth_ == width_ && smoothHeight_ == height_ && ChangedArea(changed, viewProj)) {
             patch_ = Pixels(changed, 0, width_, height_);
             patchInner_ = Pixels(changed, EDGE_REACH, width_, height_);
             patching_ = true;
@@ -902,7 +954,6 @@ void Renderer::Flush3D() {
     }
     // The shadow pass draws each mesh's caster copy: the copies of one look share a run.
     auto shown = [](const MeshDraw& d) { return d.mesh; };
-    PickCasters();
     auto cast = [&](const MeshDraw& d) { return casterOf_[static_cast<size_t>(&d - meshes_.data())]; };
     auto byMesh = [](std::vector<Entry>& list, auto meshOf) {
         std::unordered_map<const GpuMesh*, float> nearest;
@@ -920,6 +971,21 @@ void Renderer::Flush3D() {
         });
     };
     byMesh(opaque, shown);
+    if (!shadowPlan_.draw) {
+        casters.clear();
+    } else if (shadowPlan_.part) {
+        // Casters wholly outside the texels drawn again add nothing to them (with room: the
+        // texels reach two beyond the changed part).
+        const Extent& e = shadowPlan_.changed;
+        const float margin = 8.0f / static_cast<float>(shadowSize_);
+        auto away = [&](const Entry& c) {
+            const int k = casterSlot_[static_cast<size_t>(c.draw - meshes_.data())];
+            if (k < 0) return false;
+            const ScreenRect& r = planRects_[static_cast<size_t>(k)];
+            return r.x > e.x1 + margin || r.x + r.width < e.x0 - margin || r.y > e.y1 + margin || r.y + r.height < e.y0 - margin;
+        };
+        casters.erase(std::remove_if(casters.begin(), casters.end(), away), casters.end());
+    }
     byMesh(casters, cast);
     std::stable_sort(clear.begin(), clear.end(), [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
     // After sorting, so the draws that remain keep the order they had among all.
@@ -945,15 +1011,9 @@ void Renderer::Flush3D() {
     for (const auto& o : outlines_) instances_.push_back(MakeInstance(o.model, o.color));
     UploadInstances();
 
-    Matrix4 lightViewProj;
-    const bool shadows = light_.shadows && shadowFbo_ != 0;
-    bool haveShadow = false;
-    if (shadows) {
-        lightViewProj = Matrix4{};
-        Matrix4 before = lightViewProj;
-        RenderShadowMap(lightViewProj);
-        haveShadow = std::memcmp(before.m, lightViewProj.m, sizeof(before.m)) != 0;
-    }
+    const bool haveShadow = shadowPlan_.any;
+    const Matrix4 lightViewProj = haveShadow ? shadowPlan_.viewProj : Matrix4{};
+    RenderShadowMap();
     ClearIfPending();
     ApplyClip();
     gl::Disable(GL_BLEND);
@@ -1037,9 +1097,10 @@ void Renderer::Flush3D() {
         KeepLayer();
         patching_ = false;
         ApplyClip();
-    } else if (keepable && (afterStill || SameKey(layerKey_, lastLayerKey_))) {
-        // Also when two frames in a row were drawn from the same inputs: a moving scene pays for
-        // no copy, one coming to rest draws its 3D layer twice.
+    } else if (keepable && (afterStill || SameKey(layerKey_, lastLayerKey_) || SameRest())) {
+        // Also when two frames in a row were drawn from the same inputs, or from the same camera,
+        // light and shadow fit, so that the next may be drawn in part: a scene moving all over
+        // pays for no copy, one coming to rest draws its 3D layer twice.
         CopyLayer();
         KeepLayer();
         layerHoldsKept_ = intoLayer;
@@ -1076,21 +1137,18 @@ void Renderer::LayerKey(std::vector<float>& key, const ScreenRect& area, const M
     addColor(light_.sky);
     addColor(light_.ground);
     add({area.x, area.y, area.width, area.height});
-    // What casts (into the shadow map, fitted around all casters), then what shows, one record of
-    // RECORD floats each. The counts come first, so no two lists read the same.
-    size_t shown = 0, casting = 0;
-    for (size_t i = 0; i < meshes_.size(); ++i) {
-        shown += visible_[i] ? 1 : 0;
-        casting += meshes_[i].castShadow && light_.shadows ? 1 : 0;
-    }
-    add({static_cast<float>(shown), static_cast<float>(casting), static_cast<float>(outlines_.size())});
-    if (light_.shadows)
-        for (const auto& d : meshes_) {
-            if (!d.castShadow) continue;
-            addSerial(*d.mesh);
-            addMatrix(d.model);
-        }
+    // The shadow map the lit pass reads: its fit, then (after the counts) what casts into it.
+    const bool shadowed = shadowPlan_.any;
+    add({shadowed ? 1.0f : 0.0f});
+    addMatrix(shadowed ? shadowPlan_.viewProj : Matrix4{});
     layerRest_ = key.size();
+    // The counts come first, so no two lists read the same; then one record of CASTER floats per
+    // caster, and of RECORD floats per mesh shown and per outline.
+    size_t shown = 0;
+    for (size_t i = 0; i < meshes_.size(); ++i) shown += visible_[i] ? 1 : 0;
+    const size_t casting = shadowed ? planRects_.size() : 0;
+    add({static_cast<float>(shown), static_cast<float>(casting), static_cast<float>(outlines_.size())});
+    if (shadowed) key.insert(key.end(), planKey_.begin() + SHADOW_HEAD, planKey_.end());
     // The pixels each record may touch, to find where two frames differ.
     auto around = [&](const GpuMesh& mesh, const Matrix4& model, float grow) {
         const Vector3 c = model.MultiplyPoint(mesh.Center());
@@ -1119,35 +1177,123 @@ void Renderer::LayerKey(std::vector<float>& key, const ScreenRect& area, const M
     }
 }
 
-bool Renderer::ChangedArea(ScreenRect& changed) const {
-    if (!layerValid_ || layerRest_ != keptRest_ || layerKey_.size() != keptLayerKey_.size()) return false;
+bool Renderer::ChangedArea(ScreenRect& changed, const Matrix4& viewProj) {
+    if (!layerValid_ || layerRest_ != keptRest_ || layerKey_.size() < layerRest_ + 3 || keptLayerKey_.size() < layerRest_ + 3)
+        return false;
     if (std::memcmp(layerKey_.data(), keptLayerKey_.data(), layerRest_ * sizeof(float)) != 0) return false;
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    auto unite = [&](const ScreenRect& r) {
-        if (r.width <= 0 || r.height <= 0) return;
-        x0 = std::min(x0, r.x);
-        y0 = std::min(y0, r.y);
-        x1 = std::max(x1, r.x + r.width);
-        y1 = std::max(y1, r.y + r.height);
+    // The lists after the counts, read back and checked against the rectangles beside them.
+    struct Lists {
+        const float* casters;
+        size_t casting;
+        const float* records;
+        size_t count;
     };
-    for (size_t i = 0; i < layerRects_.size(); ++i) {
-        const float* now = layerKey_.data() + layerRest_ + i * RECORD;
-        const float* was = keptLayerKey_.data() + layerRest_ + i * RECORD;
-        if (std::memcmp(now, was, RECORD * sizeof(float)) == 0) continue;
-        if (std::memcmp(now, was, 2 * sizeof(float)) != 0) return false;  // another mesh in its place
-        unite(layerRects_[i]);
-        unite(keptRects_[i]);
+    auto lists = [&](const std::vector<float>& key, size_t castRects, size_t recordRects, Lists& l) {
+        const float* n = key.data() + layerRest_;
+        l.casting = static_cast<size_t>(n[1]);
+        l.count = static_cast<size_t>(n[0]) + static_cast<size_t>(n[2]);
+        l.casters = n + 3;
+        l.records = l.casters + l.casting * CASTER;
+        return l.casting == castRects && l.count == recordRects && key.size() == layerRest_ + 3 + l.casting * CASTER + l.count * RECORD;
+    };
+    Lists now{}, was{};
+    const size_t casting = shadowPlan_.any ? planRects_.size() : 0;
+    if (!lists(layerKey_, casting, layerRects_.size(), now) || !lists(keptLayerKey_, keptCasterRects_.size(), keptRects_.size(), was))
+        return false;
+    Extent e;
+    auto add = [](Extent& to, const ScreenRect& r) { to.Add(r.x, r.y, r.x + r.width, r.y + r.height); };
+    ChangedRecords({now.records, now.count}, {was.records, was.count}, RECORD, onlyNow_, onlyWas_);
+    for (size_t i : onlyNow_) add(e, layerRects_[i]);
+    for (size_t i : onlyWas_) add(e, keptRects_[i]);
+    // Casters that moved changed the map where they fell: every pixel whose shadow lookup reaches
+    // that part may change.
+    ChangedRecords({now.casters, now.casting}, {was.casters, was.casting}, CASTER, onlyNow_, onlyWas_);
+    changedLight_.clear();
+    for (size_t i : onlyNow_) changedLight_.push_back(planRects_[i]);
+    for (size_t i : onlyWas_) changedLight_.push_back(keptCasterRects_[i]);
+    if (!changedLight_.empty()) {
+        const Extent receivers = ShadowReceivers(changedLight_, viewProj);
+        e.Add(receivers.x0, receivers.y0, receivers.x1, receivers.y1);
     }
-    if (x1 <= x0 || y1 <= y0) return false;
-    changed = {x0, y0, x1 - x0, y1 - y0};
-    // A change over much of the window is drawn whole.
-    return changed.width * changed.height <= 0.3f * static_cast<float>(width_) * static_cast<float>(height_);
+    if (e.Empty()) return false;
+    changed = {e.x0, e.y0, e.x1 - e.x0, e.y1 - e.y0};
+    return changed.width * changed.height <= PATCH_MOST * static_cast<float>(width_) * static_cast<float>(height_);
+}
+
+Extent Renderer::ShadowReceivers(const std::vector<ScreenRect>& changed, const Matrix4& viewProj) const {
+    Extent area;
+    const Matrix4& m = shadowPlan_.viewProj;
+    const Matrix4 back = AffineInverse(m);
+    // A lookup's taps blend texels up to 2.25 texels from it.
+    const float reach = 4 * 2.0f / static_cast<float>(shadowSize_);
+    for (size_t i = 0; i < meshes_.size(); ++i) {
+        if (!visible_[i]) continue;
+        const MeshDraw& d = meshes_[i];
+        const Matrix4 toLight = m * d.model;
+        const Vector3 bmin = d.mesh->BoundsMin(), bmax = d.mesh->BoundsMax();
+        // The mesh's box in the map's coordinates (-1..1 across the map and along the light).
+        float lx0 = 1e30f, ly0 = 1e30f, lz0 = 1e30f, lx1 = -1e30f, ly1 = -1e30f, lz1 = -1e30f;
+        for (int c = 0; c < 8; ++c) {
+            const Vector3 p = toLight.MultiplyPoint({c & 1 ? bmax.x : bmin.x, c & 2 ? bmax.y : bmin.y, c & 4 ? bmax.z : bmin.z});
+            lx0 = std::min(lx0, p.x), lx1 = std::max(lx1, p.x);
+            ly0 = std::min(ly0, p.y), ly1 = std::max(ly1, p.y);
+            lz0 = std::min(lz0, p.z), lz1 = std::max(lz1, p.z);
+        }
+        // Beyond the map's far end nothing is shadowed.
+        lz1 = std::min(lz1, 1.0f);
+        if (lz0 > lz1) continue;
+        const Matrix4 toMesh = AffineInverse(toLight);
+        for (const ScreenRect& r : changed) {
+            const float x0 = std::max(lx0, r.x - reach), x1 = std::min(lx1, r.x + r.width + reach);
+            const float y0 = std::max(ly0, r.y - reach), y1 = std::min(ly1, r.y + r.height + reach);
+            if (x0 > x1 || y0 > y1) continue;
+            // Of the column along the light over that part, only the stretch inside the mesh's
+            // own box: a wide flat receiver takes the shadow in a patch, not along the column.
+            float z0 = lz0, z1 = lz1;
+            for (int k = 0; k < 3; ++k) {
+                const float dz = toMesh.At(k, 2);
+                if (std::fabs(dz) < 1e-6f) continue;
+                const float lo = k == 0 ? bmin.x : k == 1 ? bmin.y : bmin.z, hi = k == 0 ? bmax.x : k == 1 ? bmax.y : bmax.z;
+                float a = 1e30f, b = -1e30f;
+                bool finite = true;
+                for (int c = 0; c < 4; ++c) {
+                    const float base = toMesh.At(k, 0) * (c & 1 ? x1 : x0) + toMesh.At(k, 1) * (c & 2 ? y1 : y0) + toMesh.At(k, 3);
+                    const float za = (lo - base) / dz, zb = (hi - base) / dz;
+                    finite = finite && std::isfinite(za) && std::isfinite(zb);
+                    a = std::min({a, za, zb});
+                    b = std::max({b, za, zb});
+                }
+                // A mesh scaled flat has no inverse to go by: the whole column is kept.
+                if (finite) {
+                    z0 = std::max(z0, a);
+                    z1 = std::min(z1, b);
+                }
+            }
+            if (z0 > z1) continue;
+            Vector3 corners[8];
+            for (int c = 0; c < 8; ++c) corners[c] = back.MultiplyPoint({c & 1 ? x1 : x0, c & 2 ? y1 : y0, c & 4 ? z1 : z0});
+            const Extent seen = ProjectedArea(viewProj, corners, 8, width_, height_);
+            const ScreenRect& own = meshRects_[i];
+            area.Add(std::max(seen.x0 - 1, own.x), std::max(seen.y0 - 1, own.y), std::min(seen.x1 + 1, own.x + own.width),
+                     std::min(seen.y1 + 1, own.y + own.height));
+        }
+    }
+    return area;
+}
+
+bool Renderer::SameRest() const {
+    return lastLayerKey_.size() >= layerRest_ && layerKey_.size() >= layerRest_ &&
+           std::memcmp(layerKey_.data(), lastLayerKey_.data(), layerRest_ * sizeof(float)) == 0;
 }
 
 void Renderer::KeepLayer() {
     keptLayerKey_ = layerKey_;
     keptRest_ = layerRest_;
     keptRects_ = layerRects_;
+    if (shadowPlan_.any)
+        keptCasterRects_ = planRects_;
+    else
+        keptCasterRects_.clear();
     layerValid_ = true;
 }
 
@@ -1468,6 +1614,7 @@ std::shared_ptr<Texture> Renderer::RenderPicture(const GpuMesh& mesh, int size, 
     stats_.triangles += lastStats_.triangles;
     stats_.shadowTriangles += lastStats_.shadowTriangles;
     stats_.shadowMaps += lastStats_.shadowMaps;
+    stats_.shadowMapsInPart += lastStats_.shadowMapsInPart;
     lastStats_ = outerLast;
     BindTarget(framebuffer_);
     gl::Viewport(0, 0, width_, height_);

@@ -18,6 +18,7 @@
 #include "engine/assets/Font.h"
 #include "engine/assets/ImageData.h"
 #include "engine/assets/PictureCache.h"
+#include "engine/render/ChangedRecords.h"
 #include "engine/render/FontAtlas.h"
 #include "engine/render/GL.h"
 #include "engine/render/GpuMesh.h"
@@ -143,10 +144,11 @@ public:
         long triangles = 0;
         long shadowTriangles = 0;  // of triangles, drawn into the shadow map
         int shadowMaps = 0;  // shadow maps drawn; a still scene reuses the last one
+        int shadowMapsInPart = 0;  // of them, drawn again only where casters moved
         // The window's 3D layer was put back from the copy of an earlier frame drawn from the
         // same meshes, camera and light; nothing of it went to the driver.
         bool layerKept = false;
-        // Only the part of it where meshes that cast nothing changed was drawn again.
+        // Only the part of it that can have changed was drawn again.
         bool layerPatched = false;
     };
     const Stats& LastFrameStats() const { return lastStats_; }
@@ -173,7 +175,6 @@ private:
         std::vector<Line> lines;
     };
     const TextFit& FitText(std::string_view utf8, const ScreenRect& r, const TextStyle& style, FontAtlas& atlas);
-    void RenderShadowMap(Matrix4& lightViewProj);
     // The world box around every mesh that casts; false when none does.
     bool CasterBox(Vector3& lo, Vector3& hi) const;
     // What each caster draws into the shadow map (casterOf_): the coarsest copy of its mesh whose
@@ -185,6 +186,18 @@ private:
     std::vector<const GpuMesh*> casterOf_;
     // Binds a target to draw into; the window (0) only after the last frame's swap has run.
     void BindTarget(unsigned framebuffer);
+    // The shadow map of a flush: fitted around the casters and keyed by them (shadowPlan_), then
+    // drawn whole, drawn again only where casters moved, or kept.
+    void PlanShadowMap();
+    void RenderShadowMap();
+    struct ShadowPlan {
+        bool any = false;   // something casts
+        bool draw = false;  // the map is drawn (whole, or in part when `part`)
+        bool part = false;
+        PixelRect texels;   // drawn in part: the texels that can change
+        Extent changed;     // ... and the map coordinates (-1..1) of the casters that moved
+        Matrix4 viewProj;
+    };
     struct Instance {
         float model[16];
         float normal[12];  // three columns, each padded to four floats
@@ -231,30 +244,49 @@ private:
     unsigned instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     // The shadow map is drawn again only when a caster, the light or the map's size changed.
-    std::vector<float> shadowKey_;
+    // The key: the light and the map's size (SHADOW_HEAD floats), then per caster its mesh and
+    // model (CASTER floats), with the map coordinates it may cover in shadowRects_.
+    static constexpr size_t SHADOW_HEAD = 4, CASTER = 18;
+    std::vector<float> shadowKey_, planKey_;
+    std::vector<ScreenRect> shadowRects_, planRects_;
+    std::vector<int> casterSlot_;  // of meshes_: its place among the casters, or -1
     Matrix4 shadowViewProj_;
+    ShadowPlan shadowPlan_;
+    std::vector<size_t> onlyNow_, onlyWas_;
     // A window frame's 3D layer (the clear, meshes, outlines, edge smoothing) is copied once two
     // frames in a row drew it from the same inputs, and put back while they stay the same; the
     // 2D layer is drawn over it every frame. Only a frame's first 3D flush with no 2D before it
     // is kept: the copy holds colour, not depth.
     //
-    // The key: the frame's settings and casters (its first layerRest_ floats), then one record of
-    // RECORD floats per mesh shown and per outline, with the pixels each may touch in layerRects_.
+    // The key: the frame's settings and the shadow map's fit (its first layerRest_ floats), three
+    // counts, then one record of CASTER floats per caster (as in the shadow key, with the map
+    // coordinates each may cover in planRects_), and of RECORD floats per mesh shown and per
+    // outline, with the pixels each may touch in layerRects_.
     void LayerKey(std::vector<float>& key, const ScreenRect& area, const Matrix4& viewProj);
     static constexpr size_t RECORD = 23;
-    // Where this frame's layer differs from the kept one, when only records changed.
-    bool ChangedArea(ScreenRect& changed) const;
+    // Where this frame's layer differs from the kept one, when only records and casters changed:
+    // the records' pixels, and those that may take their shadow from the changed part of the map.
+    bool ChangedArea(ScreenRect& changed, const Matrix4& viewProj);
+    // The pixels of meshes shown that may look up the shadow map within `changed` (map
+    // coordinates, -1..1).
+    Extent ShadowReceivers(const std::vector<ScreenRect>& changed, const Matrix4& viewProj) const;
+    std::vector<ScreenRect> changedLight_;
+    // This frame's settings, camera, light and shadow fit are the last frame's.
+    bool SameRest() const;
     void KeepLayer();
     void CopyLayer();
     bool PutLayerBack();
     std::vector<float> layerKey_, lastLayerKey_, keptLayerKey_;
     size_t layerRest_ = 0, keptRest_ = 0;
-    std::vector<ScreenRect> layerRects_, keptRects_, meshRects_;
+    std::vector<ScreenRect> layerRects_, keptRects_, meshRects_, keptCasterRects_;
     std::vector<char> visible_;  // of meshes_, in the view
     bool layerValid_ = false;  // the window copy holds the kept layer
     // The layer target holds the kept frame's pixels and depth (nothing drawn into it since), so a
     // small change can be drawn into it in part.
     bool layerHoldsKept_ = false;
+    // A change over more of the window than this share is drawn whole. Measured on the level's
+    // pile, a part drawn again cost less than the whole frame at every size up to the window's.
+    static constexpr float PATCH_MOST = 1.0f;
     // How far from a changed pixel the edge pass's result may change, with room to spare.
     static constexpr int EDGE_REACH = 9;
     bool patching_ = false, lastStill_ = false;

@@ -492,8 +492,13 @@ TEST(Renderer, StillWindowFramesKeepTheir3DLayerAndDraw2DOverIt) {
         float ballX = 1.2f;   // far outside the view it shows nothing
         bool backdrop = false;  // 2D drawn before the 3D
         float rectX = 10;
+        // Two casters at the corners, so the shadow's fit holds while a third, small one moves.
+        bool posts = false;
+        float pebbleX = 0.9f;
+        bool pebbleCasts = true;
     };
     bool kept = false, patched = false;
+    int mapsInPart = 0;
     auto draw = [&](const Frame& f) {
         gpu.BeginFrame(w, h, f.clear);
         if (f.backdrop) gpu.DrawRect({0, 0, float(w), float(h) / 3}, Color{0, 1, 0, 1});
@@ -505,15 +510,26 @@ TEST(Renderer, StillWindowFramesKeepTheir3DLayerAndDraw2DOverIt) {
         const Matrix4 model = Matrix4::TRS({f.cubeX, 0.6f, 0}, Quaternion::Euler(0, 30, 0), Vector3::one());
         gpu.DrawMesh(*cube, model, f.tint);
         gpu.DrawMesh(*ball, Matrix4::TRS({f.ballX, 0.4f, -0.5f}, {}, Vector3::one()), Color::white(), false);
+        if (f.posts) {
+            gpu.DrawMesh(*ball, Matrix4::TRS({-2.5f, -0.6f, 2.5f}, {}, Vector3::one()));
+            gpu.DrawMesh(*ball, Matrix4::TRS({2.5f, 1.6f, -2.5f}, {}, Vector3::one()));
+            gpu.DrawMesh(*ball, Matrix4::TRS({f.pebbleX, 0.9f, 0.8f}, {}, Vector3::one() * 0.5f), Color::white(), f.pebbleCasts);
+        }
         gpu.DrawOutline(*cube, model, Color{1, 1, 0, 1}, f.outline);
         gpu.Flush3D();
         gpu.DrawRect({f.rectX, 10, 60, 30}, Color{1, 0, 0, 1});
         gpu.EndFrame();
         kept = gpu.LastFrameStats().layerKept;
         patched = gpu.LastFrameStats().layerPatched;
+        mapsInPart = gpu.LastFrameStats().shadowMapsInPart;
         return gpu.ReadPixels();
     };
     const Frame still;
+    // A frame from another camera first: what an earlier test drew last may share this one's
+    // camera and light, and a frame after one drawn from those is copied as it is drawn.
+    Frame elsewhere = still;
+    elsewhere.eye = {1.5f, 3, -5};
+    draw(elsewhere);
     Frame moved2D = still;
     moved2D.rectX = 150;
     const ImageData fresh2 = draw(moved2D);
@@ -566,6 +582,42 @@ TEST(Renderer, StillWindowFramesKeepTheir3DLayerAndDraw2DOverIt) {
     EXPECT_TRUE(patched);
     EXPECT_EQ(draw(nudged).rgba, whole.rgba);
     EXPECT_TRUE(kept);
+
+    // A small caster moves a little, then stops casting (as a picked item does), while the
+    // shadow's fit holds: the shadow map and the layer are drawn again only where that can show,
+    // and each frame equals one drawn whole. Whole: after a change of light, both are drawn anew.
+    {
+        Frame posts = still;
+        posts.posts = true;
+        std::vector<Frame> steps;
+        for (float x : {0.95f, 1.0f, 1.1f}) {
+            Frame f = posts;
+            f.pebbleX = x;
+            steps.push_back(f);
+        }
+        steps.push_back(steps.back());
+        steps.back().pebbleCasts = false;
+        steps.push_back(steps.back());
+        steps.back().pebbleCasts = true;
+        std::vector<ImageData> wholes;
+        for (const Frame& f : steps) {
+            Frame lit = f;
+            lit.light = {-0.4f, -1, 0.3f};
+            draw(lit);
+            wholes.push_back(draw(f));
+            EXPECT_FALSE(patched);
+            EXPECT_EQ(mapsInPart, 0);
+        }
+        draw(posts);
+        draw(posts);
+        draw(posts);
+        EXPECT_TRUE(kept);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_EQ(draw(steps[i]).rgba, wholes[i].rgba) << "step " << i;
+            EXPECT_TRUE(patched) << "step " << i;
+            EXPECT_EQ(mapsInPart, 1) << "step " << i;
+        }
+    }
 
     // A mesh moving out of sight changes nothing drawn.
     Frame away = still;
