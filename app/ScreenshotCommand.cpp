@@ -1,8 +1,10 @@
 // `trinket --screenshot FILE.png --frames N`: plays N frames off screen at a fixed 1/60 s and
-// writes the last one as a PNG. A script of driver commands can set the scene up first.
+// writes the last one as a PNG. A script of driver commands can set the scene up first, and act
+// between drawn frames.
 #include <charconv>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 #include "app/Commands.h"
 #include "app/Startup.h"
@@ -62,20 +64,40 @@ int RunScreenshot(const Args& args) {
     o.screenshot = path;
     // A repeatable run: the device clock follows the game.
     options.followGameClock = true;
-    return RunGameInWindow(loop, o, options, "no OpenGL display for the screenshot", [&](Game& game) {
-        if (!scriptFile.is_open()) return;
-        Driver driver(game);
-        std::string line;
-        int lineNo = 0;
+    // The script's lines run before the first drawn frame; a line {"draw":N} lets N frames be
+    // drawn before the lines after it run (taps while the window draws, say).
+    std::unique_ptr<Driver> driver;
+    std::string line;
+    int lineNo = 0, nextLines = 0;
+    auto runLines = [&](int drawn) {
+        if (!driver || !scriptFile.is_open() || drawn < nextLines) return;
         while (std::getline(scriptFile, line)) {
             ++lineNo;
-            if (line.find_first_not_of(" \t\r") == std::string::npos || line[line.find_first_not_of(" \t\r")] == '#') continue;
-            const Driver::Json answer = Driver::Json::parse(driver.HandleLine(line), nullptr, false);
+            const size_t first = line.find_first_not_of(" \t\r");
+            if (first == std::string::npos || line[first] == '#') continue;
+            const Driver::Json j = Driver::Json::parse(line, nullptr, false);
+            if (j.is_object() && j.contains("draw") && !j.contains("cmd")) {
+                const Driver::Json& n = j["draw"];
+                if (n.is_number_integer() && n.get<int64_t>() >= 0 && n.get<int64_t>() <= 1000000) {
+                    nextLines = drawn + static_cast<int>(n.get<int64_t>());
+                    return;
+                }
+                engine::Log::Warning(script + ":" + std::to_string(lineNo) + ": \"draw\" needs a whole number of frames from 0 to 1000000");
+                continue;
+            }
+            const Driver::Json answer = Driver::Json::parse(driver->HandleLine(line), nullptr, false);
             if (answer.is_discarded() || !answer.value("ok", false))
                 engine::Log::Warning(script + ":" + std::to_string(lineNo) + ": " +
                                      (answer.is_discarded() ? std::string("failed") : answer.value("error", std::string("failed"))));
-            if (driver.quitRequested()) break;
+            if (driver->quitRequested()) break;
         }
+        scriptFile.close();
+    };
+    o.beforeFrame = [&](int frame) { runLines(frame - 1); };
+    return RunGameInWindow(loop, o, options, "no OpenGL display for the screenshot", [&](Game& game) {
+        if (!scriptFile.is_open()) return;
+        driver = std::make_unique<Driver>(game);
+        runLines(0);
     });
 #endif
 }

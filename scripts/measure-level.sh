@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Figures of the level scene drawn by Mesa's software renderer under Xvfb at 540x960, the window's
 # size: the median frame time with about 250 items in the play area (at rest, and while the pile
-# falls and settles), the time from start to the first drawn frame, and the peak resident memory
-# of a 60-second session of that level.
+# falls and settles, and while taps on the settled pile send items to the tile bar), the time from
+# start to the first drawn frame, and the peak resident memory of a 60-second session of that level.
 # Build in Release first:
 #   cmake --preset release && cmake --build --preset release --target trinket
 #   scripts/measure-level.sh [path/to/trinket] [runs] [session frames]
@@ -58,18 +58,27 @@ cat > "$work/script.txt" <<'SCRIPT'
 {"cmd":"press","button":"TutorialCanvas/TutorialLevel1/TutButton1"}
 {"cmd":"wait","seconds":8}
 SCRIPT
-# The same pages pressed sooner and no wait: the drawn frames show the pile falling and settling,
-# every one with its shadow map and 3D layer drawn anew.
+# The same pages pressed as soon as each takes a press (a page's button is not active for its
+# first second), and no wait: the drawn frames show the pile falling and settling, every one with
+# its shadow map and 3D layer drawn anew.
 cat > "$work/falling.txt" <<'SCRIPT'
-{"cmd":"wait","seconds":0.5}
+{"cmd":"wait","seconds":1}
 {"cmd":"press","button":"TutorialCanvas/TutorialLevel1/TutButton1"}
-{"cmd":"wait","seconds":0.5}
+{"cmd":"wait","seconds":1}
 {"cmd":"press","button":"TutorialCanvas/TutorialLevel1/TutButton1"}
 SCRIPT
 
+# The pile at rest, then a tap every 21 frames (the pace of the level-60 driver): triples of one
+# kind, so the bar empties as it fills. The frames show the item flying and its neighbours settling.
+cp "$work/script.txt" "$work/taps.txt"
+echo '{"draw":10}' >>"$work/taps.txt"
+for id in 3 7 8 9 10 11; do
+    for _ in 1 2 3; do printf '{"cmd":"tap","id":%d}\n{"draw":21}\n' "$id" >>"$work/taps.txt"; done
+done
+
 k=0
 # run FRAMES [script]: prints "<nanoseconds> <peak kB> <cpu seconds> <frames that kept the 3D layer> <shadow maps drawn>
-# <frames that drew their 3D layer only in part>"
+# <frames that drew their 3D layer only in part> <the drawing thread's processor ms> <shadow maps drawn only in part>"
 run() {
     k=$((k + 1))
     local args=(--screenshot "$work/shot.png" --frames "$1" --screen 540x960 --scene 2-GameLevel --seed 7
@@ -82,27 +91,34 @@ run() {
     local drew
     drew=$(grep -o 'frames, [0-9]* kept the 3D layer drawn before and [0-9]* shadow maps were drawn; [0-9]*' "$work/log" |
            awk '{print $2, $10, $NF}' || true)
-    echo "$((t1 - t0)) $(awk '{print $1, $2 + $3}' "$work/rss") ${drew:-0 0 0}"
+    local thread inPart
+    thread=$(grep -o "this thread's processor time in those frames: [0-9.]*" "$work/log" | awk '{print $NF}' || true)
+    inPart=$(grep -o '[0-9]* shadow maps were drawn only where casters moved' "$work/log" | awk '{print $1}' || true)
+    echo "$((t1 - t0)) $(awk '{print $1, $2 + $3}' "$work/rss") ${drew:-0 0 0} ${thread:-0} ${inPart:-0}"
+    grep -q 'is not active\|cannot be tapped\|no item' "$work/log" && echo "warning: a script line was refused: $(grep -m1 -o 'txt:[0-9]*: .*' "$work/log")" >&2
+    return 0
 }
 median() { sort -n | awk '{a[NR] = $1} END {print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2}'; }
 
 few=30
 many=330
 load0=$(cut -d' ' -f1 /proc/loadavg)
-# pairs SCRIPT: per run "<ns a frame> <cpu ms a frame> <frames kept> <shadow maps> <frames drawn in part>" over
-# frames few..many
+# pairs SCRIPT: per run "<ns a frame> <cpu ms a frame> <frames kept> <shadow maps> <frames drawn in part>
+# <drawing thread's ms a frame> <shadow maps drawn in part>" over frames few..many
 pairs() {
     for _ in $(seq "$runs"); do
         a=$(run $few "$1")
         b=$(run $many "$1")
-        echo "$a $b" | awk -v n=$((many - few)) '{printf "%d %.3f %d %d %d\n", ($7 - $1) / n, ($9 - $3) * 1000 / n, $10 - $4, $11 - $5, $12 - $6}'
+        echo "$a $b" | awk -v n=$((many - few)) '{printf "%d %.3f %d %d %d %.3f %d\n", ($9 - $1) / n, ($11 - $3) * 1000 / n, $12 - $4,
+                                                     $13 - $5, $14 - $6, ($15 - $7) / n, $16 - $8}'
     done
 }
-# medians PAIRS: the median of each of the five columns, on one line
-medians() { for c in 1 2 3 4 5; do echo "$1" | cut -d' ' -f$c | median; done | paste -sd' '; }
-read -r frame cpu keptStill mapsStill partStill <<<"$(medians "$(pairs "$work/script.txt")")"
+# medians PAIRS: the median of each of the seven columns, on one line
+medians() { for c in 1 2 3 4 5 6 7; do echo "$1" | cut -d' ' -f$c | median; done | paste -sd' '; }
+read -r frame cpu keptStill mapsStill partStill threadStill inPartStill <<<"$(medians "$(pairs "$work/script.txt")")"
 drawn=$(grep -o 'last frame: .*' "$work/log" | head -1 || true)
-read -r frameFalling cpuFalling keptFalling mapsFalling partFalling <<<"$(medians "$(pairs "$work/falling.txt")")"
+read -r frameFalling cpuFalling keptFalling mapsFalling partFalling threadFalling inPartFalling <<<"$(medians "$(pairs "$work/falling.txt")")"
+read -r frameTaps cpuTaps keptTaps mapsTaps partTaps threadTaps inPartTaps <<<"$(medians "$(pairs "$work/taps.txt")")"
 first=$(for _ in $(seq "$runs"); do run 1 | cut -d' ' -f1; done | median)
 rssRuns=$(( runs < 3 ? runs : 3 ))
 rss=$(for _ in $(seq "$rssRuns"); do run "$session" "$work/script.txt" | cut -d' ' -f2; done | median)
@@ -110,10 +126,12 @@ load1=$(cut -d' ' -f1 /proc/loadavg)
 
 echo "cores: $(nproc); load average $load0 at the start, $load1 at the end; renderer: $(grep -o 'drawing with .*' "$work/log" | head -1)"
 n=$((many - few))
-awk -v ns="$frame" -v cpu="$cpu" 'BEGIN {printf "median frame time, 252 items: %.2f ms (%.0f fps); processor time %.1f ms a frame, all threads\n", ns / 1e6, 1e9 / ns, cpu}'
-echo "  (frames $few-$many of the pile at rest: $keptStill of $n kept the 3D layer drawn before, $partStill drew it in part, $mapsStill shadow maps drawn)"
-awk -v ns="$frameFalling" -v cpu="$cpuFalling" 'BEGIN {printf "median frame time while the pile falls and settles: %.2f ms (%.0f fps); processor time %.1f ms a frame\n", ns / 1e6, 1e9 / ns, cpu}'
-echo "  (frames $few-$many from the level's first second: $keptFalling of $n kept the 3D layer, $partFalling drew it in part, $mapsFalling shadow maps drawn)"
+awk -v ns="$frame" -v cpu="$cpu" -v t="$threadStill" 'BEGIN {printf "median frame time, 252 items: %.2f ms (%.0f fps); processor time %.1f ms a frame, all threads, %.1f ms the drawing thread\n", ns / 1e6, 1e9 / ns, cpu, t}'
+echo "  (frames $few-$many of the pile at rest: $keptStill of $n kept the 3D layer drawn before, $partStill drew it in part, $mapsStill shadow maps drawn, $inPartStill of them in part)"
+awk -v ns="$frameFalling" -v cpu="$cpuFalling" -v t="$threadFalling" 'BEGIN {printf "median frame time while the pile falls and settles: %.2f ms (%.0f fps); processor time %.1f ms a frame, %.1f ms the drawing thread\n", ns / 1e6, 1e9 / ns, cpu, t}'
+echo "  (frames $few-$many from the level's third second: $keptFalling of $n kept the 3D layer, $partFalling drew it in part, $mapsFalling shadow maps drawn, $inPartFalling of them in part)"
+awk -v ns="$frameTaps" -v cpu="$cpuTaps" -v t="$threadTaps" 'BEGIN {printf "median frame time after taps on the settled pile: %.2f ms (%.0f fps); processor time %.1f ms a frame, %.1f ms the drawing thread\n", ns / 1e6, 1e9 / ns, cpu, t}'
+echo "  (frames $few-$many, a tap every 21: $keptTaps of $n kept the 3D layer, $partTaps drew it in part, $mapsTaps shadow maps drawn, $inPartTaps of them in part)"
 if [ -n "$drawn" ]; then echo "$drawn"; fi
 awk -v ns="$first" 'BEGIN {printf "start to the first drawn frame of the level scene: %.0f ms\n", ns / 1e6}'
 awk -v kb="$rss" -v n="$session" 'BEGIN {printf "peak resident memory, %d-frame session: %.1f MB\n", n, kb / 1024}'

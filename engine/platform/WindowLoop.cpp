@@ -124,18 +124,20 @@ int WindowLoop::Run() {
     float dt = options_.fixedStep > 0 ? options_.fixedStep : Engine::DEFAULT_FRAME;
     int exitCode = 0;
     // What the frames drew, for the counted run's summary.
-    int frames = 0, kept = 0, patched = 0, shadowMaps = 0;
+    int frames = 0, kept = 0, patched = 0, shadowMaps = 0, shadowMapsInPart = 0;
     Renderer::Stats drawn;
     const double threadStart = ThreadSeconds();
     stepSeconds_ = 0;
     for (int frame = 1;; ++frame) {
         const bool last_frame = options_.frames > 0 && frame >= options_.frames;
+        if (options_.beforeFrame) options_.beforeFrame(frame);
         const bool running = Frame(dt);
         const Renderer::Stats& st = renderer_->LastFrameStats();
         ++frames;
         kept += st.layerKept ? 1 : 0;
         patched += st.layerPatched ? 1 : 0;
         shadowMaps += st.shadowMaps;
+        shadowMapsInPart += st.shadowMapsInPart;
         if (!st.layerKept && !st.layerPatched) drawn = st;
         if (last_frame && !options_.screenshot.empty() && !renderer_->SaveScreenshot(options_.screenshot)) exitCode = 1;
         if (!running || last_frame) {
@@ -171,7 +173,8 @@ int WindowLoop::Run() {
                   (renderer_->LastFrameStats().layerKept || renderer_->LastFrameStats().layerPatched ? " (the last frame drawn whole)" : ""));
         Log::Info("[Window] of " + std::to_string(frames) + " frames, " + std::to_string(kept) + " kept the 3D layer drawn before and " +
                   std::to_string(shadowMaps) + " shadow maps were drawn; " + std::to_string(patched) +
-                  " drew their 3D layer only where it changed");
+                  " drew their 3D layer only where it changed; " + std::to_string(shadowMapsInPart) +
+                  " shadow maps were drawn only where casters moved");
         // This thread also does the GL driver's vertex work and binning; the step is the game's own.
         char cpu[160];
         std::snprintf(cpu, sizeof cpu, "[Window] this thread's processor time in those frames: %.1f ms, %.1f ms of it in the game's step",

@@ -2,6 +2,7 @@
 // The game in a window: initialise, then per frame poll the window into the engine's input,
 // step the engine, draw it and swap; shut down on quit. Also makes screenshots of a run off
 // screen.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
         int frames = 0;             // stop after this many frames; 0 runs until the window closes
         float fixedStep = 0;        // > 0: every frame advances this many seconds (repeatable runs)
         std::string screenshot;     // with frames: write the last frame to this PNG
+        // Called before each frame of Run with the frame's number, from 1.
+        std::function<void(int)> beforeFrame;
     };
 
     WindowLoop();
