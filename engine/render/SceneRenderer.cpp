@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <future>
+#include <atomic>
+#include <thread>
 
 #include "engine/assets/DirectionalLight.h"
 #include "engine/assets/IconSet.h"
@@ -91,31 +92,39 @@ SceneRenderer::Cached* SceneRenderer::Uploaded(const std::shared_ptr<const MeshD
 }
 
 // Made when a tier first casts a shadow (pictures, meshes that cast none and tiers never drawn
-// never need them), on worker threads: a frame with many new looks waits for the slowest only.
-// Each tier casts copies of itself, so a look's shadow is its drawn shape's.
+// never need them), on a few worker threads before the frame's flush. Each tier casts copies of
+// itself, so a look's shadow is its drawn shape's.
 void SceneRenderer::MakeCasters(Cached& c, const std::shared_ptr<const MeshData>& mesh, const GpuMesh& drawn) {
     const int tier = &drawn == c.coarse.get() ? 2 : &drawn == c.near.get() ? 1 : 0;
     if (c.castersMade[tier]) return;
     c.castersMade[tier] = true;
     const std::shared_ptr<GpuMesh>& gpu = tier == 2 ? c.coarse : tier == 1 ? c.near : c.gpu;
-    std::shared_ptr<const MeshData> nearMesh = c.nearSource.lock();
-    pendingCasters_.push_back({std::async(std::launch::async,
-                                          [mesh, nearMesh, tier] {
-                                              const std::vector<float> errors(std::begin(CASTER_ERRORS), std::end(CASTER_ERRORS));
-                                              // The tier's mesh again: only the full one and a near look are kept here.
-                                              if (tier == 1 && nearMesh) return DepthCopies(*nearMesh, errors);
-                                              return DepthCopies(tier == 0 ? *mesh : TierMesh(*mesh, tier), errors);
-                                          }),
-                               gpu});
+    pendingCasters_.push_back({mesh, c.nearSource.lock(), tier, gpu, {}});
 }
 
 void SceneRenderer::UploadCasters() {
-    for (auto& p : pendingCasters_) {
-        for (const DepthMesh& copy : p.copies.get()) {
-            const std::shared_ptr<const GpuMesh> caster = GpuMesh::UploadDepth(copy.positions, copy.indices);
-            p.tier->AddCaster(caster, copy.error);
+    if (pendingCasters_.empty()) return;
+    // A few workers share the jobs rather than a thread each: a level's first frame asks for a
+    // copy set of every look at once, and each thread that allocates may keep a heap arena.
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+        const std::vector<float> errors(std::begin(CASTER_ERRORS), std::end(CASTER_ERRORS));
+        for (size_t i; (i = next.fetch_add(1)) < pendingCasters_.size();) {
+            PendingCasters& p = pendingCasters_[i];
+            // The tier's mesh again: only the full one and a near look are kept here.
+            if (p.tier == 1 && p.nearMesh)
+                p.copies = DepthCopies(*p.nearMesh, errors);
+            else
+                p.copies = DepthCopies(p.tier == 0 ? *p.mesh : TierMesh(*p.mesh, p.tier), errors);
         }
-    }
+    };
+    std::vector<std::thread> workers;
+    const size_t helpers = std::min<size_t>(CASTER_WORKERS, pendingCasters_.size()) - 1;
+    for (size_t k = 0; k < helpers; ++k) workers.emplace_back(work);
+    work();
+    for (auto& w : workers) w.join();
+    for (const PendingCasters& p : pendingCasters_)
+        for (const DepthMesh& copy : p.copies) p.gpu->AddCaster(GpuMesh::UploadDepth(copy.positions, copy.indices), copy.error);
     pendingCasters_.clear();
 }
 

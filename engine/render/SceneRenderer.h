@@ -8,7 +8,6 @@
 // MeshRenderer has that meshKey, "icon:<name>" an icon of IconSet, anything else a registered
 // texture or a sprite source's answer.
 #include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -52,8 +51,8 @@ private:
     std::shared_ptr<GpuMesh> Upload(const std::shared_ptr<const MeshData>& mesh);
     // With nearMesh, that is drawn from LOD_PIXELS to NEAR_PIXELS instead of a copy of the mesh.
     Cached* Uploaded(const std::shared_ptr<const MeshData>& mesh, const std::shared_ptr<const MeshData>& nearMesh = nullptr);
-    // Starts making the depth-only copies the shadow pass draws for `drawn`, a tier of the mesh;
-    // UploadCasters hands them to it.
+    // Asks for the depth-only copies the shadow pass draws for `drawn`, a tier of the mesh;
+    // UploadCasters makes them and hands them to it.
     void MakeCasters(Cached& c, const std::shared_ptr<const MeshData>& mesh, const GpuMesh& drawn);
     void UploadCasters();
     // The mesh drawn for a tier: 0 the full one, 1 near, 2 coarse (empty: the full one serves).
@@ -97,9 +96,12 @@ private:
     // 0.007-0.014 units and an item is about 0.8 across: 1 % is half a texel to a texel.
     static constexpr float CASTER_ERRORS[] = {0.0f, 0.004f, 0.006f, 0.008f, 0.01f, 0.013f, 0.016f};
     struct PendingCasters {
-        std::future<std::vector<DepthMesh>> copies;
-        std::shared_ptr<GpuMesh> tier;
+        std::shared_ptr<const MeshData> mesh, nearMesh;
+        int tier;
+        std::shared_ptr<GpuMesh> gpu;
+        std::vector<DepthMesh> copies;
     };
+    static constexpr size_t CASTER_WORKERS = 4;
     std::vector<PendingCasters> pendingCasters_;
     std::unordered_map<const MeshData*, Cached> meshes_;
     std::unordered_map<std::string, std::shared_ptr<Texture>> sprites_;
