@@ -131,6 +131,8 @@ MeshData Apple(Color skin, Color leaf) {
 }
 
 MeshData BowlingBall(Color c, Color swirl) {
+    // Its swirl is painted on the vertices: fewer of them would paint another one.
+    const MeshGen::Detail full(1);
     MeshData m = MeshGen::Sphere(0.49f, c, 18, 10);
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         const Vector3 p = v.position * 6.0f;
@@ -500,6 +502,8 @@ MeshData Bangle(Color c, Color trim) {
 }
 
 MeshData Donut(Color icing, Color dough) {
+    // The icing's drips are painted on the ring's vertices: fewer would drip elsewhere.
+    const MeshGen::Detail full(1);
     const int sides = 10;
     std::vector<LP> loop;
     for (int i = 0; i < sides; ++i) {
@@ -567,6 +571,8 @@ MeshData BentCapsule(float radius, float length, float bend, Color c, const std:
 }
 
 MeshData JellyBean(Color c, Color speck) {
+    // The specks are painted on the vertices: fewer would speckle it otherwise.
+    const MeshGen::Detail full(1);
     MeshData m = BentCapsule(0.22f, 0.92f, 0.12f, c, [](Vector3) { return 0.0f; }, 14);
     MeshGen::Paint(m, [&](const MeshVertex& v) {
         const Vector3 p = v.position * 14.0f;
@@ -576,6 +582,8 @@ MeshData JellyBean(Color c, Color speck) {
 }
 
 MeshData Pickle(Color c, Color wart) {
+    // Two vertices a bump round: with fewer the bumps and warts would come out another pattern.
+    const MeshGen::Detail full(1);
     auto bump = [](Vector3 p) {
         const float a = std::atan2(p.z, p.x);
         return 0.09f * std::sin(7 * a) * std::sin(p.y * 26);
@@ -728,6 +736,8 @@ MeshData Clover(Color c, Color vein) {
 
 // A round brilliant seen from its side, table up: the gem of every jeweller's sign.
 MeshData Ruby(Color c) {
+    // Its facets are its segments.
+    const MeshGen::Detail full(1);
     MeshData m = MeshGen::Lathe({{0, -0.42f, Darker(c, 0.7f), true},
                                  {0.45f, 0.04f, c, true},
                                  {0.45f, 0.1f, Lighter(c, 0.2f), true},

@@ -106,6 +106,8 @@ TEST(ItemMeshes, NearLooksAreTheFullLookInFewerTriangles) {
         EXPECT_EQ(colours(look.near), colours(look.mesh));
     }
     for (const char* round : {"marble", "cushion", "soda can", "phone"}) EXPECT_TRUE(withNear.count(round)) << round;
+    // Patterns painted on the vertices, bumps two vertices apart and facets would change with fewer segments.
+    for (const char* kept : {"bowling ball", "donut", "jelly bean", "pickle", "ruby"}) EXPECT_FALSE(withNear.count(kept)) << kept;
 }
 
 TEST(MeshGenDetail, ScalesSegmentsWhileAliveAndKeepsSmallParts) {
