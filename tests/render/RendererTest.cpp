@@ -168,8 +168,6 @@ TEST(Renderer, TextIsDrawnInsideItsRectangleAndAligned) {
 TEST(Renderer, TextsDrawnAgainWithAnotherStyleOrBoxAreFittedAnew) {
     REQUIRE_GPU();
     if (!gpu.HasFont()) GTEST_SKIP() << "no font installed (fonts-dejavu-core)";
-    auto fresh = Renderer::Create(&Window::GetProcAddress);
-    ASSERT_TRUE(fresh);
     auto target = RenderTarget::Create(400, 120);
     ASSERT_TRUE(target);
     auto draw = [&](Renderer& r, const std::string& text, ScreenRect box, const TextStyle& s) {
@@ -202,8 +200,13 @@ TEST(Renderer, TextsDrawnAgainWithAnotherStyleOrBoxAreFittedAnew) {
         SCOPED_TRACE(c.text);
         TextStyle b = base;
         c.changeB(b);
-        draw(gpu, c.text, wide, base);
-        const ImageData again = draw(gpu, c.text, c.boxB, b);
+        // Two new renderers: which glyphs an atlas already holds moves where new ones go, and
+        // that alone may shift a pixel.
+        auto seen = Renderer::Create(&Window::GetProcAddress);
+        auto fresh = Renderer::Create(&Window::GetProcAddress);
+        ASSERT_TRUE(seen && fresh);
+        draw(*seen, c.text, wide, base);
+        const ImageData again = draw(*seen, c.text, c.boxB, b);
         const ImageData first = draw(*fresh, c.text, c.boxB, b);
         ASSERT_EQ(again.rgba.size(), first.rgba.size());
         EXPECT_TRUE(again.rgba == first.rgba);
