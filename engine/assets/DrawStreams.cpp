@@ -1,38 +1,19 @@
 #include "engine/assets/DrawStreams.h"
 
-#include <cstring>
 #include <limits>
 #include <string>
 #include <unordered_map>
 
+#include "engine/assets/BitwiseKey.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-namespace {
-
 static_assert(sizeof(DrawVertex) == 10 * sizeof(float), "a drawn vertex is compared as ten floats");
-
-struct Hash {
-    size_t operator()(const DrawVertex& v) const {
-        uint32_t w[10];
-        std::memcpy(w, &v, sizeof w);
-        size_t h = 0;
-        for (uint32_t x : w) h = h * 0x9e3779b97f4a7c15ull + x;
-        return h;
-    }
-};
-
-// Bit for bit: 0 and -0 may shade differently.
-struct Same {
-    bool operator()(const DrawVertex& a, const DrawVertex& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
-};
-
-}  // namespace
 
 DrawStreams PrepareDrawStreams(const MeshData& mesh) {
     DrawStreams out;
-    std::unordered_map<DrawVertex, uint32_t, Hash, Same> seen;
+    std::unordered_map<DrawVertex, uint32_t, BitwiseHash<DrawVertex>, BitwiseSame<DrawVertex>> seen;
     seen.reserve(mesh.vertices.size());
     out.vertices.reserve(mesh.vertices.size());
     out.indices32.reserve(mesh.indices.size());

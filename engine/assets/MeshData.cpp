@@ -1,8 +1,9 @@
 #include "engine/assets/MeshData.h"
 
-#include <cstring>
 #include <limits>
 #include <unordered_map>
+
+#include "engine/assets/BitwiseKey.h"
 
 namespace engine {
 
@@ -67,19 +68,7 @@ void MeshData::Flatten() {
 
 void MeshData::Weld() {
     static_assert(sizeof(MeshVertex) == 12 * sizeof(float), "a vertex is compared as twelve floats");
-    struct Hash {
-        size_t operator()(const MeshVertex& v) const {
-            uint32_t w[12];
-            std::memcpy(w, &v, sizeof w);
-            size_t h = 0;
-            for (uint32_t x : w) h = h * 0x9e3779b97f4a7c15ull + x;
-            return h;
-        }
-    };
-    struct Same {
-        bool operator()(const MeshVertex& a, const MeshVertex& b) const { return std::memcmp(&a, &b, sizeof a) == 0; }
-    };
-    std::unordered_map<MeshVertex, uint32_t, Hash, Same> seen;
+    std::unordered_map<MeshVertex, uint32_t, BitwiseHash<MeshVertex>, BitwiseSame<MeshVertex>> seen;
     seen.reserve(vertices.size());
     std::vector<MeshVertex> kept;
     for (uint32_t& i : indices) {
